@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One parsed [Desktop Entry] group of a .desktop file.
+struct DesktopEntry
+{
+    QString id;          // XDG desktop-file id ("org.gnome.seahorse.Application"), or the base name outside the XDG folders
+    QString filePath;    // absolute path of the .desktop file
+    QString type;        // "Application", "Link", ...
+    QString name;        // localised: Name[ll_CC], then Name[ll], then Name; empty when missing
+    QString exec;
+    QString startupWMClass;
+    QString icon;
+    bool hidden = false;
+    bool noDisplay = false;
+};
+
+// Desktop entries of the XDG application folders ($XDG_DATA_HOME/applications,
+// then each $XDG_DATA_DIRS/applications; the first folder that has an id wins).
+// A small parser of our own: QSettings mangles ';' lists, escapes and locale keys.
+class DesktopEntries
+{
+public:
+    // Parses a file; none when it is unreadable or has no [Desktop Entry] group.
+    static std::optional<DesktopEntry> parseFile(const QString &path);
+
+    static QStringList applicationDirs();
+
+    // Every application entry found now (scanned afresh on each call).
+    static QList<DesktopEntry> all();
+    static std::optional<DesktopEntry> byId(const QString &id);
+
+    // The entry of a window: a GTK application id naming an entry, then
+    // StartupWMClass (case-insensitive) against the WM_CLASS class, then the
+    // id against class or instance, then the Exec base name against the
+    // executable's base name or the instance.
+    static std::optional<DesktopEntry> forWindow(const QString &gtkApplicationId, const QString &wmInstance,
+                                                 const QString &wmClass, const QString &executableBaseName);
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/clipboarditem.h"
+#include "core/result.h"
+
+#include <QList>
+#include <QUuid>
+
+// The persistent store of history entries and its one main-thread context.
+// Changes are written through: a fetch always sees every insert and delete made
+// before it, and each change is committed before control returns to the caller.
+// A fetch of an entry that is alive in memory returns that same object.
+class ModelContext
+{
+public:
+    virtual ~ModelContext() = default;
+
+    // Fetch limit 1; a null pointer when there is no such entry.
+    virtual Result<ClipboardItemPtr> fetchByHashedData(const QString &hashedData) = 0;
+    virtual Result<ClipboardItemPtr> fetchById(const QUuid &id) = 0;
+    // Every entry, newest first (creation date descending, later inserts first on ties).
+    virtual Result<QList<ClipboardItemPtr>> fetchAll() = 0;
+
+    virtual Status insert(const ClipboardItemPtr &item) = 0;
+    // Writes the entry's changed fields (paste count) to its existing row; never re-creates it.
+    virtual Status update(const ClipboardItemPtr &item) = 0;
+    virtual Status remove(const ClipboardItemPtr &item) = 0;
+    virtual Status removeAll() = 0;
+    virtual Status save() = 0;
+};

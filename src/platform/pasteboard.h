@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/clipboarditem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The system clipboard, in the program's vocabulary of type identifiers.
+// A change count grows with every change of content; reading it is free.
+// Implementations: QtPasteboard (the X11 clipboard through QClipboard) and
+// MemoryPasteboard (in-process; tests and the private "ui-testing" board).
+class Pasteboard
+{
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual qint64 changeCount() const = 0;
+
+    // Types of the whole pasteboard (every item), in the order offered.
+    virtual QStringList types() = 0;
+
+    virtual int itemCount() = 0;
+    virtual QStringList itemTypes(int item) = 0;
+    // The item's text for a type; none when it cannot be read as text.
+    virtual std::optional<QString> stringForType(int item, const QString &type) = 0;
+    // The item's bytes for a type; none when they cannot be read.
+    virtual std::optional<QByteArray> dataForType(int item, const QString &type) = 0;
+
+    // Empties the pasteboard (a change).
+    virtual void clearContents() = 0;
+    // Replaces the content with one item holding these representations, in one change.
+    // A representation without bytes is offered with no data.
+    virtual void writeItem(const ItemData &representations) = 0;
+};
+
+// Where named, process-private pasteboards come from ("ui-testing").
+class PasteboardRegistry
+{
+public:
+    virtual ~PasteboardRegistry() = default;
+    virtual Pasteboard &named(const QString &name) = 0;
+};
