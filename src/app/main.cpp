@@ -1,7 +1,119 @@
-#include <QCoreApplication>
+// Quobble's entry point. Until the application shell stands, it runs the
+// capture engine on the real clipboard and store, printing one line per
+// captured entry: its types, their sizes and the source application, never the content.
+
+#include "core/bundleprovider.h"
+#include "core/clipboardmanager.h"
+#include "core/diagnostics.h"
+#include "core/contextprovider.h"
+#include "core/dialogmanager.h"
+#include "core/notifications.h"
+#include "core/permissionsmanaging.h"
+#include "core/settings.h"
+#include "core/systemappbridge.h"
+#include "platform/memory/memorypasteboard.h"
+#include "platform/modelcontext.h"
+#include "platform/qt/messageboxalertpresenter.h"
+#include "platform/qt/qsettingsbackend.h"
+#include "platform/x11/x11pasteboard.h"
+#include "platform/x11/x11workspace.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QStyleFactory>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP become a normal quit, so a logout or kill loses nothing.
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        app.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
+
+struct NoPaste : PermissionsManaging
+{
+    bool isAccessibilityAllowed() override { return false; }
+    void requestPermission() override {}
+};
+
+QString describe(const ClipboardItem &item)
+{
+    QStringList parts;
+    for (const Representation &r : item.data())
+        parts << QStringLiteral("%1 (%2)").arg(r.type, r.bytes ? QStringLiteral("%1 bytes").arg(r.bytes->size())
+                                                               : QStringLiteral("no bytes"));
+    return QStringLiteral("captured: %1 from %2")
+        .arg(parts.join(QStringLiteral(", ")), item.sourceAppBundleIdentifier().value_or(QStringLiteral("(unknown)")));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    return 0;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quobble"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quobble"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.morvane.Quobble"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    quitOnSignals(app);
+
+    X11Workspace workspace;
+    MessageBoxAlertPresenter alerts;
+    DialogManager dialogManager(alerts, workspace);
+    QSettingsBackend settingsBackend;
+    SystemAppBridge appBridge(workspace);
+    Settings settings(settingsBackend, appBridge);
+    Notifications notifications;
+    NoPaste permissions;
+    BundleProvider bundles(workspace);
+    ContextProvider contextProvider(dialogManager, ContextProvider::defaultStorePath());
+    X11Pasteboard pasteboard;
+    MemoryPasteboardRegistry pasteboards;
+    ClipboardManager manager(permissions, bundles, contextProvider, pasteboard, pasteboards, settings, notifications,
+                             PasteServices{}, QCoreApplication::arguments());
+
+    ModelContext &store = contextProvider.context();
+    QObject::connect(&manager, &ClipboardManager::duplicateItem, &app, [&store](const ClipboardItemPtr &item) {
+        store.remove(item);
+    }, Qt::QueuedConnection);
+    QObject::connect(&manager, &ClipboardManager::newItem, &app, [&store](const ClipboardItemPtr &item) {
+        if (const Status status = store.insert(item); status)
+            diagnostics::line(describe(*item));
+        else
+            diagnostics::line(QStringLiteral("could not store new item: ") + status.error());
+    }, Qt::QueuedConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&store] {
+        if (const Status status = store.save(); !status)
+            diagnostics::line(QStringLiteral("unable to save context changes: ") + status.error());
+    });
+
+    manager.startListening();
+    diagnostics::line(QStringLiteral("Quobble is watching the clipboard; press Ctrl+C to stop."));
+    return app.exec();
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/clipboarditem.h"
+#include "core/clipboardmanaging.h"
+#include "core/pasteservices.h"
+#include "core/result.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+#include <memory>
+
+class BundleProviding;
+class ContextProvider;
+class ModelContext;
+class Notifications;
+class Pasteboard;
+class PasteboardRegistry;
+class PermissionsManaging;
+class Settings;
+
+// Watches the pasteboard and turns every new content that passes the ignore
+// rules into a history entry, published with the stored entries it replaces.
+// newItem and duplicateItem are emitted inside the poll; subscribers connect
+// them queued, so they arrive replaced-first, new-last on a later turn.
+class ClipboardManager : public QObject, public ClipboardManaging
+{
+    Q_OBJECT
+public:
+    static constexpr int pollIntervalMs = 150;
+
+    ClipboardManager(PermissionsManaging &permissionsManager, BundleProviding &bundleProvider,
+                     ContextProvider &contextProvider, Pasteboard &pasteboard, PasteboardRegistry &pasteboards,
+                     Settings &settings, Notifications &notifications, const PasteServices &pasteServices,
+                     const QStringList &arguments, QObject *parent = nullptr);
+    ~ClipboardManager() override;
+
+    void startListening();
+    bool isListening() const { return m_listening; }
+
+    // One poll of the pasteboard.
+    void checkForChanges();
+
+    Status addItem(const ClipboardItemPtr &item, qint64 changeCount);
+    Result<ClipboardItemPtr> findDuplicate(const ClipboardItem &item);
+    Result<ClipboardItemPtr> findModifiedItem(const ClipboardItem &item);
+    bool shouldIgnore(const QStringList &types) const;
+
+    Pasteboard &pasteboard() override { return m_pasteboard; }
+    void copyToPasteboard(const ClipboardItemPtr &item, bool plain) override;
+    void paste() override;
+
+    static bool isUITesting(const QStringList &arguments);
+
+signals:
+    void newItem(ClipboardItemPtr item);
+    void duplicateItem(ClipboardItemPtr item);
+
+private:
+    void collectItemData(int item, const QStringList &types, ItemData &map);
+
+    PermissionsManaging &m_permissionsManager;
+    ModelContext &m_context;
+    BundleProviding &m_bundleProvider;
+    Pasteboard &m_pasteboard;
+    Settings &m_settings;
+    Notifications &m_notifications;
+    PasteServices m_pasteServices;
+    qint64 m_changeCount = 0;
+    bool m_listening = false;
+    std::unique_ptr<QTimer> m_listenTimer;
+    QHash<qint64, QUuid> m_itemLog;
+};
