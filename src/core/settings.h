@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -95,4 +96,6 @@ private:
     SettingsBackend &m_backend;
     const SystemAppBridge &m_appBridge;
     QHash<QString, QVariant> m_defaults;
+    // Keys whose written value did not convert and has been reported once.
+    mutable QSet<QString> m_reportedUnreadable;
 };

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/workspace.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <optional>
 
@@ -17,6 +21,7 @@ struct DesktopEntry
     QString icon;
     bool hidden = false;
     bool noDisplay = false;
+    QHash<QString, QString> values; // every key of the group as written ("Name[de]" too), escapes resolved
 };
 
 // Desktop entries of the XDG application folders ($XDG_DATA_HOME/applications,
@@ -27,6 +32,8 @@ class DesktopEntries
 public:
     // Parses a file; none when it is unreadable or has no [Desktop Entry] group.
     static std::optional<DesktopEntry> parseFile(const QString &path);
+    // Parses the text of a .desktop file; the id is derived from filePath.
+    static std::optional<DesktopEntry> parse(const QByteArray &contents, const QString &filePath);
 
     static QStringList applicationDirs();
 
@@ -40,4 +47,11 @@ public:
     // executable's base name or the instance.
     static std::optional<DesktopEntry> forWindow(const QString &gtkApplicationId, const QString &wmInstance,
                                                  const QString &wmClass, const QString &executableBaseName);
+
+    // What every Workspace answers for bundleAt: the application entry at a
+    // file URL (a readable .desktop file, Type=Application, not Hidden).
+    static std::optional<ApplicationBundle> bundleForUrl(const QUrl &url);
+    // What every Workspace answers for urlForApplication: the file URL of the
+    // application entry with that id, none when not installed.
+    static std::optional<QUrl> urlForId(const QString &id);
 };
