@@ -6,9 +6,10 @@ Result<ClipboardItemPtr> MemoryModelContext::fetchByHashedData(const QString &ha
 {
     if (const QString error = failure(QStringLiteral("fetchByHashedData")); !error.isEmpty())
         return Result<ClipboardItemPtr>::failure(error);
-    for (const ClipboardItemPtr &item : std::as_const(m_items)) {
-        if (item->hashedData() == hashedData)
-            return item;
+    // The newest match, as the real store answers.
+    for (auto it = m_items.crbegin(); it != m_items.crend(); ++it) {
+        if ((*it)->hashedData() == hashedData)
+            return *it;
     }
     return ClipboardItemPtr();
 }

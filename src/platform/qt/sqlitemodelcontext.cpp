@@ -1,0 +1,405 @@
+#include "platform/qt/sqlitemodelcontext.h"
+
+#include "core/diagnostics.h"
+#include "platform/qt/itemdatacodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <QVariant>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString selectColumns = QStringLiteral(
+    "SELECT rowid, id, data, hashedData, sourceAppBundleIdentifier, sourceAppBundleURL, creationDate, timesPasted "
+    "FROM ClipboardItem");
+// Newest first; on equal dates the later insert first.
+const QString newestFirst = QStringLiteral(" ORDER BY creationDate DESC, rowid DESC");
+
+QString describe(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.trimmed();
+}
+
+QString failed(const QString &what, const QSqlError &error)
+{
+    return what + QStringLiteral(": ") + describe(error);
+}
+
+// QSQLITE binds a null QString as SQL NULL, so a present but empty value needs a non-null empty string.
+QVariant optionalText(const std::optional<QString> &value)
+{
+    if (!value)
+        return QVariant(QMetaType::fromType<QString>());
+    return value->isNull() ? QVariant(QString(QLatin1StringView(""))) : QVariant(*value);
+}
+
+QVariant optionalUrl(const std::optional<QUrl> &value)
+{
+    if (!value)
+        return QVariant(QMetaType::fromType<QString>());
+    return optionalText(QString::fromUtf8(value->toEncoded()));
+}
+
+QVariant dateValue(const QDateTime &date)
+{
+    if (!date.isValid())
+        return QVariant(QMetaType::fromType<qint64>());
+    return QVariant(qint64(date.toMSecsSinceEpoch()));
+}
+
+Status exec(QSqlQuery &query, const QString &statement, const QString &what)
+{
+    if (!query.exec(statement))
+        return Status::failure(failed(what, query.lastError()));
+    return Status();
+}
+
+// Creates the file owner-only without touching one that is already there:
+// SQLite gives -wal and -shm the mode of the database file.
+Status createIfMissing(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return Status();
+    }
+    if (errno == EEXIST)
+        return Status();
+    return Status::failure(QStringLiteral("could not create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Drops group and other permissions from a file that exists.
+Status makeOwnerOnly(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0)
+        return errno == ENOENT ? Status()
+                               : Status::failure(QStringLiteral("could not inspect %1: %2")
+                                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if ((info.st_mode & 077) == 0)
+        return Status();
+    if (::chmod(native.constData(), info.st_mode & 0700) != 0)
+        return Status::failure(QStringLiteral("could not make %1 private: %2")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return Status();
+}
+
+Status createSchema(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the schema")); !s)
+        return s;
+    // Only the entry's seven fields; the row's own rowid is the store's identity of an entry.
+    // The blob comes last: a column stored after a large blob sits at the end of its
+    // overflow chain, and every lookup by digest would read whole images to reach it.
+    const QString create = QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ClipboardItem ("
+        " id TEXT NOT NULL,"                     // UUID, no braces
+        " hashedData TEXT NOT NULL,"
+        " sourceAppBundleIdentifier TEXT,"
+        " sourceAppBundleURL TEXT,"              // fully encoded
+        " creationDate INTEGER,"                 // milliseconds since the epoch, UTC
+        " timesPasted INTEGER NOT NULL DEFAULT 0,"
+        " data BLOB NOT NULL)");                 // ItemDataCodec
+    Status s = exec(query, create, QStringLiteral("could not create the table"));
+    if (s)
+        s = exec(query, QStringLiteral("PRAGMA user_version = %1").arg(SqliteModelContext::schemaVersion),
+                 QStringLiteral("could not record the schema version"));
+    if (s)
+        s = exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the schema"));
+    if (!s)
+        query.exec(QStringLiteral("ROLLBACK"));
+    return s;
+}
+
+Status prepare(QSqlDatabase &db, const QString &path)
+{
+    // open() succeeds on any readable file; the first statement is what tells a database.
+    if (!db.open())
+        return Status::failure(failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
+
+    // Everything that can refuse the file is checked by reading only, so a file that is
+    // refused is left exactly as it was (even the journal mode is written to the file).
+    QSqlQuery query(db);
+    if (Status s = exec(query, QStringLiteral("PRAGMA user_version"), QStringLiteral("could not read the schema version")); !s)
+        return s;
+    const int version = query.next() ? query.value(0).toInt() : -1;
+    if (version < 0)
+        return Status::failure(QStringLiteral("could not read the schema version"));
+    if (version > SqliteModelContext::schemaVersion)
+        return Status::failure(QStringLiteral("the history store has schema version %1, newer than this program's %2")
+                                   .arg(version)
+                                   .arg(SqliteModelContext::schemaVersion));
+    if (Status s = exec(query, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ClipboardItem'"),
+                        QStringLiteral("could not read the schema"));
+        !s)
+        return s;
+    const bool hasTable = query.next() && query.value(0).toInt() > 0;
+    if (version == SqliteModelContext::schemaVersion && !hasTable)
+        return Status::failure(QStringLiteral("the history table is missing"));
+    // A table of that name left by something else must not be taken for ours.
+    if (hasTable) {
+        if (Status s = exec(query, selectColumns + QStringLiteral(" LIMIT 0"), QStringLiteral("the history table is not usable")); !s)
+            return s;
+    }
+
+    if (Status s = exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("could not set the journal mode")); !s)
+        return s;
+    if (!query.next() || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return Status::failure(QStringLiteral("could not switch the journal to WAL"));
+    if (Status s = exec(query, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("could not set synchronous mode")); !s)
+        return s;
+    query.finish();
+
+    if (version == 0) {
+        if (Status s = createSchema(db); !s)
+            return s;
+    }
+    // A store that opens but cannot be written would drop every capture later.
+    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("the history store is not writable")); !s)
+        return s;
+    if (Status s = exec(query, QStringLiteral("ROLLBACK"), QStringLiteral("the history store is not writable")); !s)
+        return s;
+    query.finish();
+
+    for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        if (Status s = makeOwnerOnly(file); !s)
+            return s;
+    }
+    return Status();
+}
+
+} // namespace
+
+Result<std::unique_ptr<SqliteModelContext>> SqliteModelContext::open(const QString &path)
+{
+    using R = Result<std::unique_ptr<SqliteModelContext>>;
+    if (path.isEmpty())
+        return R::failure(QStringLiteral("no location for the history store"));
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return R::failure(QStringLiteral("could not create the folder %1").arg(folder));
+    if (Status s = createIfMissing(path); !s)
+        return R::failure(s.error());
+
+    static int connections = 0;
+    std::unique_ptr<SqliteModelContext> context(
+        new SqliteModelContext(QStringLiteral("quobble-history-%1").arg(++connections), path));
+    QSqlDatabase db = QSqlDatabase::database(context->m_connectionName, false);
+    if (!db.isValid())
+        return R::failure(QStringLiteral("the SQLite driver is not available"));
+    if (Status s = prepare(db, path); !s)
+        return R::failure(s.error());
+    return R(std::move(context));
+}
+
+SqliteModelContext::SqliteModelContext(QString connectionName, QString path)
+    : m_connectionName(std::move(connectionName))
+    , m_path(std::move(path))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_path);
+}
+
+SqliteModelContext::~SqliteModelContext()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+Result<ClipboardItemPtr> SqliteModelContext::fetchByHashedData(const QString &hashedData)
+{
+    const auto found = fetch(QStringLiteral("hashedData"), hashedData, true);
+    if (!found)
+        return Result<ClipboardItemPtr>::failure(found.error());
+    return found->isEmpty() ? ClipboardItemPtr() : found->first();
+}
+
+Result<ClipboardItemPtr> SqliteModelContext::fetchById(const QUuid &id)
+{
+    const auto found = fetch(QStringLiteral("id"), id.toString(QUuid::WithoutBraces), true);
+    if (!found)
+        return Result<ClipboardItemPtr>::failure(found.error());
+    return found->isEmpty() ? ClipboardItemPtr() : found->first();
+}
+
+Result<QList<ClipboardItemPtr>> SqliteModelContext::fetchAll()
+{
+    forgetReleased();
+    return fetch(QString(), QVariant(), false);
+}
+
+Result<QList<ClipboardItemPtr>> SqliteModelContext::fetch(const QString &column, const QVariant &value, bool firstOnly)
+{
+    using R = Result<QList<ClipboardItemPtr>>;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    // No LIMIT for a single entry: an unreadable row is skipped and the next one taken.
+    QString statement = selectColumns;
+    if (!column.isEmpty())
+        statement += QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?");
+    statement += newestFirst;
+    if (!query.prepare(statement))
+        return R::failure(failed(QStringLiteral("could not fetch entries"), query.lastError()));
+    if (!column.isEmpty())
+        query.addBindValue(value);
+    if (!query.exec())
+        return R::failure(failed(QStringLiteral("could not fetch entries"), query.lastError()));
+
+    QList<ClipboardItemPtr> items;
+    while (query.next()) {
+        if (ClipboardItemPtr item = materialise(query)) {
+            items.append(std::move(item));
+            if (firstOnly)
+                break;
+        }
+    }
+    if (query.lastError().isValid())
+        return R::failure(failed(QStringLiteral("could not fetch entries"), query.lastError()));
+    return items;
+}
+
+ClipboardItemPtr SqliteModelContext::materialise(const QSqlQuery &query)
+{
+    const qint64 rowId = query.value(0).toLongLong();
+    if (ClipboardItemPtr live = m_live.value(rowId).lock())
+        return live;
+
+    auto skip = [rowId](const QString &reason) {
+        // The row stays in the file untouched; only its id is named, never its content.
+        diagnostics::line(QStringLiteral("skipping unreadable history entry %1: %2").arg(rowId).arg(reason));
+        return ClipboardItemPtr();
+    };
+
+    ClipboardItem::Stored stored;
+    stored.id = QUuid::fromString(query.value(1).toString());
+    if (stored.id.isNull())
+        return skip(QStringLiteral("bad id"));
+    Result<ItemData> data = ItemDataCodec::decode(query.value(2).toByteArray());
+    if (!data)
+        return skip(data.error());
+    stored.data = std::move(data.value());
+    stored.hashedData = query.value(3).toString();
+    if (!query.isNull(4))
+        stored.sourceAppBundleIdentifier = query.value(4).toString();
+    if (!query.isNull(5))
+        stored.sourceAppBundleURL = QUrl::fromEncoded(query.value(5).toString().toUtf8());
+    if (!query.isNull(6))
+        stored.creationDate = QDateTime::fromMSecsSinceEpoch(query.value(6).toLongLong(), QTimeZone::utc());
+    stored.timesPasted = query.value(7).toLongLong();
+
+    ClipboardItemPtr item = ClipboardItem::fromStored(std::move(stored), rowId);
+    m_live.insert(rowId, item);
+    return item;
+}
+
+void SqliteModelContext::forgetReleased()
+{
+    for (auto it = m_live.begin(); it != m_live.end();) {
+        if (it.value().expired())
+            it = m_live.erase(it);
+        else
+            ++it;
+    }
+}
+
+Status SqliteModelContext::insert(const ClipboardItemPtr &item)
+{
+    if (!item)
+        return Status::failure(QStringLiteral("no entry to insert"));
+    if (item->storeRowId() > 0 && m_live.value(item->storeRowId()).lock() == item)
+        return Status(); // already stored
+
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral(
+        "INSERT INTO ClipboardItem (id, data, hashedData, sourceAppBundleIdentifier, sourceAppBundleURL, "
+        "creationDate, timesPasted) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(item->id().toString(QUuid::WithoutBraces));
+    query.addBindValue(ItemDataCodec::encode(item->data()));
+    query.addBindValue(item->hashedData());
+    query.addBindValue(optionalText(item->sourceAppBundleIdentifier()));
+    query.addBindValue(optionalUrl(item->sourceAppBundleURL()));
+    query.addBindValue(dateValue(item->creationDate()));
+    query.addBindValue(item->timesPasted());
+    if (!query.exec())
+        return Status::failure(failed(QStringLiteral("could not insert the entry"), query.lastError()));
+
+    const qint64 rowId = query.lastInsertId().toLongLong();
+    item->setStoreRowId(rowId);
+    m_live.insert(rowId, item);
+    return Status();
+}
+
+Status SqliteModelContext::update(const ClipboardItemPtr &item)
+{
+    // An entry that was never stored, or was deleted meanwhile, has no row to write to,
+    // and a change to it must not bring it back.
+    if (!item || item->storeRowId() <= 0)
+        return Status();
+
+    // By row and id: a row number reused after a delete must not take another entry's changes.
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral(
+        "UPDATE ClipboardItem SET data = ?, hashedData = ?, sourceAppBundleIdentifier = ?, sourceAppBundleURL = ?, "
+        "creationDate = ?, timesPasted = ? WHERE rowid = ? AND id = ?"));
+    query.addBindValue(ItemDataCodec::encode(item->data()));
+    query.addBindValue(item->hashedData());
+    query.addBindValue(optionalText(item->sourceAppBundleIdentifier()));
+    query.addBindValue(optionalUrl(item->sourceAppBundleURL()));
+    query.addBindValue(dateValue(item->creationDate()));
+    query.addBindValue(item->timesPasted());
+    query.addBindValue(item->storeRowId());
+    query.addBindValue(item->id().toString(QUuid::WithoutBraces));
+    if (!query.exec())
+        return Status::failure(failed(QStringLiteral("could not update the entry"), query.lastError()));
+    return Status();
+}
+
+Status SqliteModelContext::remove(const ClipboardItemPtr &item)
+{
+    if (!item || item->storeRowId() <= 0)
+        return Status();
+
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("DELETE FROM ClipboardItem WHERE rowid = ? AND id = ?"));
+    query.addBindValue(item->storeRowId());
+    query.addBindValue(item->id().toString(QUuid::WithoutBraces));
+    if (!query.exec())
+        return Status::failure(failed(QStringLiteral("could not delete the entry"), query.lastError()));
+    if (m_live.value(item->storeRowId()).lock() == item)
+        m_live.remove(item->storeRowId());
+    return Status();
+}
+
+Status SqliteModelContext::removeAll()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("DELETE FROM ClipboardItem")))
+        return Status::failure(failed(QStringLiteral("could not delete the entries"), query.lastError()));
+    m_live.clear();
+    return Status();
+}
+
+Status SqliteModelContext::save()
+{
+    // Every change was committed by its own statement.
+    return Status();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/result.h"
+#include "platform/modelcontext.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QSqlQuery;
+
+// The history store in one SQLite file, through QtSql, used on the main thread.
+// Every change is its own autocommitted statement, so it is on disk (in the WAL)
+// before the call returns and survives a crash of the process. The file and its
+// -wal/-shm companions are readable by the owner only.
+class SqliteModelContext : public ModelContext
+{
+public:
+    static constexpr int schemaVersion = 1;
+
+    // Creates the folder and an empty store when missing. Anything that keeps the
+    // store from being read and written (not a database, a directory, a newer
+    // schema, no permission) is an error, and the file is then left as it was.
+    static Result<std::unique_ptr<SqliteModelContext>> open(const QString &path);
+
+    ~SqliteModelContext() override;
+    SqliteModelContext(const SqliteModelContext &) = delete;
+    SqliteModelContext &operator=(const SqliteModelContext &) = delete;
+
+    QString path() const { return m_path; }
+
+    Result<ClipboardItemPtr> fetchByHashedData(const QString &hashedData) override;
+    Result<ClipboardItemPtr> fetchById(const QUuid &id) override;
+    Result<QList<ClipboardItemPtr>> fetchAll() override;
+
+    Status insert(const ClipboardItemPtr &item) override;
+    Status update(const ClipboardItemPtr &item) override;
+    Status remove(const ClipboardItemPtr &item) override;
+    Status removeAll() override;
+    Status save() override;
+
+private:
+    SqliteModelContext(QString connectionName, QString path);
+
+    Result<QList<ClipboardItemPtr>> fetch(const QString &column, const QVariant &value, bool firstOnly);
+    // The live object of the row, or a new one from the row; null for a row that cannot be read.
+    ClipboardItemPtr materialise(const QSqlQuery &query);
+    void forgetReleased();
+
+    QString m_connectionName;
+    QString m_path;
+    // Entries alive in memory by row, so a fetch hands out the same object again.
+    QHash<qint64, std::weak_ptr<ClipboardItem>> m_live;
+};

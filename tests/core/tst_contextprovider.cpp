@@ -1,0 +1,304 @@
+#include "core/contextprovider.h"
+#include "core/dialogmanager.h"
+#include "core/pasteboardtype.h"
+#include "core/strings.h"
+#include "platform/memory/memorymodelcontext.h"
+#include "platform/memory/memoryworkspace.h"
+#include "platform/memory/scriptedalertpresenter.h"
+#include "platform/qt/sqlitemodelcontext.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+// A child run of this binary: the mode and the store path come in the environment.
+const char *const childModeVariable = "QUOBBLE_CONTEXTPROVIDER_CHILD";
+const char *const childStoreVariable = "QUOBBLE_CONTEXTPROVIDER_STORE";
+const QByteArray survivingText = "survives a kill";
+
+void printLine(const QString &text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// Shows the alert as a line the parent can count, then answers as the script says.
+class PrintingAlertPresenter : public AlertPresenter
+{
+public:
+    int runModal(const AlertSpec &alert) override
+    {
+        printLine(QStringLiteral("alert: %1 | %2 | %3")
+                      .arg(alert.messageText, alert.informativeText, alert.buttons.join(QStringLiteral(" / "))));
+        return m_script.runModal(alert);
+    }
+
+private:
+    ScriptedAlertPresenter m_script;
+};
+
+int runChild(const QByteArray &mode, const QString &storePath)
+{
+    PrintingAlertPresenter presenter;
+    MemoryWorkspace workspace;
+    DialogManager dialogManager(presenter, workspace);
+    ContextProvider provider(dialogManager, storePath);
+
+    if (mode == "insert-and-kill") {
+        const auto item = std::make_shared<ClipboardItem>(ItemData{{PasteboardType::utf8PlainText, survivingText}},
+                                                          std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc());
+        if (!provider.context().insert(item)) {
+            printLine(QStringLiteral("insert failed"));
+            return 3;
+        }
+        printLine(QStringLiteral("saved"));
+        std::raise(SIGKILL);
+    }
+    if (mode == "open") {
+        provider.context();
+        printLine(QStringLiteral("opened"));
+        return 0;
+    }
+    return 4;
+}
+
+struct ChildRun
+{
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QStringList lines;
+};
+
+ChildRun runChildProcess(const QByteArray &mode, const QString &storePath)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(childModeVariable), QString::fromLatin1(mode));
+    environment.insert(QString::fromLatin1(childStoreVariable), storePath);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {});
+    ChildRun run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus();
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return run;
+}
+
+int fileMode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestContextProvider : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void opensLazilyOnce();
+    void injectedContextIsUsedAsGiven();
+    void insertSurvivesSigkill();
+    void failedOpenAlertsAndExits_data();
+    void failedOpenAlertsAndExits();
+    void errorAlert_data();
+    void errorAlert();
+    void supportMailUrl_data();
+    void supportMailUrl();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestContextProvider::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestContextProvider::opensLazilyOnce()
+{
+    ScriptedAlertPresenter presenter;
+    MemoryWorkspace workspace;
+    DialogManager dialogManager(presenter, workspace);
+    const QString path = m_dir->filePath(QStringLiteral("nested/history.sqlite"));
+    ContextProvider provider(dialogManager, path);
+    QVERIFY(!QFile::exists(path));
+
+    ModelContext &context = provider.context();
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(&provider.context(), &context);
+    QVERIFY(dynamic_cast<SqliteModelContext *>(&context));
+    QVERIFY(presenter.shownAlerts().isEmpty());
+}
+
+void TestContextProvider::injectedContextIsUsedAsGiven()
+{
+    auto memory = std::make_unique<MemoryModelContext>();
+    ModelContext *given = memory.get();
+    ContextProvider provider(std::move(memory));
+    QCOMPARE(&provider.context(), given);
+}
+
+void TestContextProvider::insertSurvivesSigkill()
+{
+    const QString path = m_dir->filePath(QStringLiteral("history.sqlite"));
+    const ChildRun run = runChildProcess("insert-and-kill", path);
+    QCOMPARE(run.status, QProcess::CrashExit);
+    QCOMPARE(run.lines, QStringList{QStringLiteral("saved")});
+    // The commit is only in the write-ahead log: no checkpoint or close ran.
+    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+
+    auto reopened = SqliteModelContext::open(path);
+    QVERIFY2(reopened, qPrintable(reopened.error()));
+    const QString hash = ClipboardItem::computeHashedData({{PasteboardType::utf8PlainText, survivingText}});
+    const auto found = reopened.value()->fetchByHashedData(hash);
+    QVERIFY(found);
+    QVERIFY(found.value());
+    QCOMPARE(found.value()->dataForType(PasteboardType::utf8PlainText), std::optional<QByteArray>(survivingText));
+}
+
+void TestContextProvider::failedOpenAlertsAndExits_data()
+{
+    QTest::addColumn<bool>("junkFile");
+    QTest::addColumn<QString>("errorFragment");
+    QTest::newRow("junk file") << true << "file is not a database";
+    QTest::newRow("directory") << false << "unable to open database file";
+}
+
+void TestContextProvider::failedOpenAlertsAndExits()
+{
+    QFETCH(bool, junkFile);
+    QFETCH(QString, errorFragment);
+
+    const QString path = m_dir->filePath(QStringLiteral("history.sqlite"));
+    if (junkFile) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("my own notes, not a database\n").repeated(100));
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    const QByteArray before = fileBytes(path);
+
+    const ChildRun run = runChildProcess("open", path);
+
+    // An orderly exit with a failure status, not an abort.
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, EXIT_FAILURE);
+    const QString alertLine = QStringLiteral("alert: %1 | %2 ERR-001 | %3 / %4")
+                                  .arg(Strings::text("error_alert_title"), Strings::text("error_alert_message"),
+                                       Strings::text("error_alert_email_support_button"), Strings::text("cancel_string"));
+    QCOMPARE(run.lines.size(), 2);
+    QCOMPARE(run.lines.first(), alertLine);
+    QVERIFY2(run.lines.last().startsWith(QStringLiteral("Error initializing model context: ")), qPrintable(run.lines.last()));
+    QVERIFY2(run.lines.last().endsWith(errorFragment), qPrintable(run.lines.last()));
+
+    // Nothing written: same bytes, same mode, no journal beside it.
+    QCOMPARE(QFileInfo(path).isFile(), junkFile);
+    QCOMPARE(fileBytes(path), before);
+    if (junkFile)
+        QCOMPARE(fileMode(path), 0644);
+    else
+        QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("history.sqlite")});
+
+    // The line carries exactly the store's own error.
+    const auto inProcess = SqliteModelContext::open(path);
+    QVERIFY(!inProcess);
+    QCOMPARE(run.lines.last(), QStringLiteral("Error initializing model context: ") + inProcess.error());
+}
+
+void TestContextProvider::errorAlert_data()
+{
+    QTest::addColumn<int>("response");
+    QTest::addColumn<bool>("mailOpened");
+    QTest::newRow("email support") << AlertPresenter::firstButtonResponse << true;
+    QTest::newRow("cancel") << AlertPresenter::firstButtonResponse + 1 << false;
+}
+
+void TestContextProvider::errorAlert()
+{
+    QFETCH(int, response);
+    QFETCH(bool, mailOpened);
+
+    ScriptedAlertPresenter presenter;
+    presenter.scriptResponse(response);
+    MemoryWorkspace workspace;
+    DialogManager(presenter, workspace).showErrorAlert();
+
+    QCOMPARE(presenter.shownAlerts().size(), 1);
+    const AlertSpec &alert = presenter.shownAlerts().first();
+    QCOMPARE(alert.messageText, Strings::text("error_alert_title"));
+    QCOMPARE(alert.informativeText, Strings::text("error_alert_message") + QStringLiteral(" ERR-001"));
+    QCOMPARE(alert.buttons, (QStringList{Strings::text("error_alert_email_support_button"), Strings::text("cancel_string")}));
+
+    QCOMPARE(workspace.openedUrls().size(), mailOpened ? 1 : 0);
+    if (mailOpened) {
+        const QUrl mail = workspace.openedUrls().first();
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        QVERIFY(!mail.path().isEmpty());
+        QCOMPARE(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 Strings::text("error_alert_email_subject") + QStringLiteral(" ERR-001"));
+    }
+}
+
+void TestContextProvider::supportMailUrl_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("plain") << "Quobble error" << QByteArray("mailto:help@example.org?subject=Quobble%20error%20ERR-001");
+    // Characters that would end or change the parameter are encoded too.
+    QTest::newRow("query delimiters") << "a&b=c+d#e?f" << QByteArray("mailto:help@example.org?subject=a%26b%3Dc%2Bd%23e%3Ff%20ERR-001");
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Fehler \xc3\xa4") << QByteArray("mailto:help@example.org?subject=Fehler%20%C3%A4%20ERR-001");
+    QTest::newRow("empty") << "" << QByteArray("mailto:help@example.org?subject=%20ERR-001");
+}
+
+void TestContextProvider::supportMailUrl()
+{
+    QFETCH(QString, subject);
+    QFETCH(QByteArray, encoded);
+
+    const QUrl url = DialogManager::supportMailUrl(QStringLiteral("help@example.org"), subject);
+    QVERIFY(url.isValid());
+    QCOMPARE(url.toEncoded(), encoded);
+    QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), subject + QStringLiteral(" ERR-001"));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(childModeVariable))
+        return runChild(qgetenv(childModeVariable), qEnvironmentVariable(childStoreVariable));
+    TestContextProvider test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_contextprovider.moc"

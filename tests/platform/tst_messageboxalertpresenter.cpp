@@ -1,0 +1,88 @@
+#include "platform/qt/messageboxalertpresenter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Acts on the alert once it is up, from inside its modal loop.
+void whenShown(std::function<void(QMessageBox *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            whenShown(action);
+            return;
+        }
+        action(box);
+    });
+}
+
+QList<QAbstractButton *> buttonsLeftToRight(QMessageBox *box)
+{
+    QList<QAbstractButton *> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    return buttons;
+}
+
+} // namespace
+
+class TestMessageBoxAlertPresenter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+};
+
+void TestMessageBoxAlertPresenter::answers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("response");
+    QTest::newRow("first button") << "click 0" << 1000;
+    QTest::newRow("middle button") << "click 1" << 1001;
+    QTest::newRow("last button") << "click 2" << 1002;
+    QTest::newRow("escape") << "escape" << 1002;
+    QTest::newRow("window closed") << "close" << 1002;
+    QTest::newRow("return") << "return" << 1002;
+}
+
+void TestMessageBoxAlertPresenter::answers()
+{
+    QFETCH(QString, action);
+    QFETCH(int, response);
+
+    const AlertSpec alert{QStringLiteral("Title"), QStringLiteral("Details ERR-001"),
+                          {QStringLiteral("Email Support"), QStringLiteral("Later"), QStringLiteral("Cancel")}};
+    QStringList shownTexts;
+    QStringList shownOrder;
+    whenShown([&](QMessageBox *box) {
+        shownTexts = {box->text(), box->informativeText()};
+        for (QAbstractButton *button : buttonsLeftToRight(box))
+            shownOrder.append(button->text());
+        if (action.startsWith(QLatin1String("click ")))
+            box->buttons().at(action.mid(6).toInt())->click();
+        else if (action == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (action == QLatin1String("return"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            box->close();
+    });
+
+    MessageBoxAlertPresenter presenter;
+    QCOMPARE(presenter.runModal(alert), response);
+    QCOMPARE(shownTexts, (QStringList{alert.messageText, alert.informativeText}));
+    QCOMPARE(shownOrder, alert.buttons);
+}
+
+QTEST_MAIN(TestMessageBoxAlertPresenter)
+#include "tst_messageboxalertpresenter.moc"
