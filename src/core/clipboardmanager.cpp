@@ -3,12 +3,17 @@
 #include "core/bundleproviding.h"
 #include "core/contextprovider.h"
 #include "core/diagnostics.h"
+#include "core/keyboardlayout.h"
 #include "core/notifications.h"
 #include "core/pasteboardtype.h"
 #include "core/permissionsmanaging.h"
 #include "core/settings.h"
+#include "core/windowhiding.h"
+#include "platform/eventposter.h"
+#include "platform/keycodemapping.h"
 #include "platform/modelcontext.h"
 #include "platform/pasteboard.h"
+#include "platform/pastetarget.h"
 
 #include <algorithm>
 
@@ -181,10 +186,71 @@ Result<ClipboardItemPtr> ClipboardManager::findModifiedItem(const ClipboardItem 
     return m_context.fetchById(logged.value());
 }
 
-void ClipboardManager::copyToPasteboard(const ClipboardItemPtr &, bool)
+void ClipboardManager::copyToPasteboard(const ClipboardItemPtr &item, bool plain)
 {
+    if (!item)
+        return;
+    // A type offered with zero bytes reads the same as one offered without
+    // any, and a target that prefers it pastes nothing: only types with bytes
+    // are written. The marker alone is empty on purpose.
+    const auto hasBytes = [](const std::optional<QByteArray> &bytes) { return bytes && !bytes->isEmpty(); };
+    ItemData written{{PasteboardType::ownMarker, QByteArray("")}};
+    const std::optional<QByteArray> plainString = item->dataForType(PasteboardType::string);
+    if (plain && hasBytes(plainString)) {
+        written.append({PasteboardType::string, *plainString});
+    } else {
+        for (const Representation &representation : item->data()) {
+            if (representation.type != PasteboardType::ownMarker && hasBytes(representation.bytes))
+                written.append(representation);
+        }
+    }
+    // One publication: other programs see a single change of owner.
+    m_pasteboard.writeItem(written);
 }
 
 void ClipboardManager::paste()
 {
+    if (!m_pasteServices.windowHiding)
+        diagnostics::fatalError(QStringLiteral("paste needs a window hider"));
+    m_pasteServices.windowHiding->hideAppWindow();
+
+    if (!m_settings.get(SettingsKeys::pasteToApp)) {
+        emit m_notifications.pasteSucceeded(this);
+        return;
+    }
+    const bool allowed = m_permissionsManager.isAccessibilityAllowed();
+    diagnostics::line(QStringLiteral("isAccessibilityAllowed = ")
+                      + (allowed ? QStringLiteral("true") : QStringLiteral("false")));
+    // The second answer decides. Both follow-ups run on a later turn, after the
+    // caller's own work, and are dropped if this manager is gone by then.
+    if (m_permissionsManager.isAccessibilityAllowed()) {
+        QTimer::singleShot(0, this, [this] { postPasteKeystroke(); });
+        emit m_notifications.pasteSucceeded(this);
+    } else {
+        QTimer::singleShot(0, this, [this] { m_permissionsManager.requestPermission(); });
+    }
+}
+
+void ClipboardManager::postPasteKeystroke()
+{
+    const PasteServices services = m_pasteServices;
+    if (!services.keyCodeMapper || !services.layoutSource || !services.eventPoster)
+        diagnostics::fatalError(
+            QStringLiteral("the paste keystroke needs a key-code mapper, a layout source and an event poster"));
+
+    // The layout is read when the keystroke goes out, so a switch made while
+    // the target was being readied counts.
+    const auto send = [services] {
+        constexpr quint16 keyCodeV = 9;
+        constexpr quint64 leftCommandFlags = 0x100000 | 0x8;
+        const std::optional<quint16> mapped = services.keyCodeMapper->keyCodeForCharacter(u'v');
+        const KeyboardLayout layout(*services.layoutSource);
+        const quint16 keyCode = layout.isCommandLayout() || !mapped ? keyCodeV : *mapped;
+        services.eventPoster->post({keyCode, true, leftCommandFlags});
+        services.eventPoster->post({keyCode, false, leftCommandFlags});
+    };
+    if (services.pasteTarget)
+        services.pasteTarget->whenReady(this, send);
+    else
+        send();
 }

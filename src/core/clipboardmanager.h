@@ -51,6 +51,8 @@ public:
     Pasteboard &pasteboard() override { return m_pasteboard; }
     void copyToPasteboard(const ClipboardItemPtr &item, bool plain) override;
     void paste() override;
+    // Sends the paste keystroke (Command-V in the current layout) once the target is ready.
+    void postPasteKeystroke();
 
     static bool isUITesting(const QStringList &arguments);
 

@@ -46,22 +46,30 @@ private slots:
 void TestMessageBoxAlertPresenter::answers_data()
 {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("cancelButton");
     QTest::addColumn<int>("response");
-    QTest::newRow("first button") << "click 0" << 1000;
-    QTest::newRow("middle button") << "click 1" << 1001;
-    QTest::newRow("last button") << "click 2" << 1002;
-    QTest::newRow("escape") << "escape" << 1002;
-    QTest::newRow("window closed") << "close" << 1002;
-    QTest::newRow("return") << "return" << 1002;
+    QTest::newRow("first button") << "click 0" << -1 << 1000;
+    QTest::newRow("middle button") << "click 1" << -1 << 1001;
+    QTest::newRow("last button") << "click 2" << -1 << 1002;
+    QTest::newRow("escape") << "escape" << -1 << 1002;
+    QTest::newRow("window closed") << "close" << -1 << 1002;
+    QTest::newRow("return") << "return" << -1 << 1002;
+    // An alert whose safe answer is its first button ("Not Now", then "Open").
+    QTest::newRow("escape, named cancel") << "escape" << 0 << 1000;
+    QTest::newRow("window closed, named cancel") << "close" << 0 << 1000;
+    QTest::newRow("return, named cancel") << "return" << 0 << 1000;
+    QTest::newRow("last button, named cancel") << "click 2" << 0 << 1002;
 }
 
 void TestMessageBoxAlertPresenter::answers()
 {
     QFETCH(QString, action);
+    QFETCH(int, cancelButton);
     QFETCH(int, response);
 
     const AlertSpec alert{QStringLiteral("Title"), QStringLiteral("Details ERR-001"),
-                          {QStringLiteral("Email Support"), QStringLiteral("Later"), QStringLiteral("Cancel")}};
+                          {QStringLiteral("Email Support"), QStringLiteral("Later"), QStringLiteral("Cancel")},
+                          cancelButton};
     QStringList shownTexts;
     QStringList shownOrder;
     whenShown([&](QMessageBox *box) {

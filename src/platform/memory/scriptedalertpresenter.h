@@ -5,7 +5,7 @@
 #include <QList>
 
 // Shows nothing: records each alert and answers with the next scripted response,
-// or with the last button (the cancel answer) once the script is used up.
+// or with the cancel button once the script is used up.
 class ScriptedAlertPresenter : public AlertPresenter
 {
 public:

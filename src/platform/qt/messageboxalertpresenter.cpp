@@ -19,12 +19,13 @@ int MessageBoxAlertPresenter::runModal(const AlertSpec &alert)
         buttons.append(box.addButton(text, QMessageBox::ActionRole));
     if (buttons.isEmpty())
         buttons.append(box.addButton(QMessageBox::Ok));
-    // The last button is the safe answer: Return, Escape and closing the window all give it.
-    box.setDefaultButton(qobject_cast<QPushButton *>(buttons.last()));
-    box.setEscapeButton(buttons.last());
+    // The cancel button is the safe answer: Return, Escape and closing the window all give it.
+    QAbstractButton *cancel = buttons.at(qMin<qsizetype>(cancelIndex(alert), buttons.size() - 1));
+    box.setDefaultButton(qobject_cast<QPushButton *>(cancel));
+    box.setEscapeButton(cancel);
 
     box.exec();
     // exec()'s return value is not the index of a custom button; ask which one was clicked.
     const qsizetype index = buttons.indexOf(box.clickedButton());
-    return firstButtonResponse + int(index >= 0 ? index : buttons.size() - 1);
+    return firstButtonResponse + int(index >= 0 ? index : buttons.indexOf(cancel));
 }

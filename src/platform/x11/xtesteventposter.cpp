@@ -1,0 +1,102 @@
+#include "platform/x11/xtesteventposter.h"
+
+#include "core/diagnostics.h"
+#include "platform/x11/x11display.h"
+#include "platform/x11/x11keypositions.h"
+
+#include <QList>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace {
+
+// A modifier of the flags, the device bits of its left and right keys, and the
+// X keys that stand for them.
+struct Modifier
+{
+    quint64 mask;
+    quint64 leftBit;
+    quint64 rightBit;
+    KeySym left;
+    KeySym right;
+};
+
+constexpr Modifier modifiers[] = {
+    {0x40000, 0x1, 0x2000, XK_Control_L, XK_Control_R},  // Control
+    {0x20000, 0x2, 0x4, XK_Shift_L, XK_Shift_R},         // Shift
+    {0x80000, 0x20, 0x40, XK_Alt_L, XK_Alt_R},           // Option
+    {0x100000, 0x8, 0x10, XK_Control_L, XK_Control_R},   // Command: Ctrl is the paste modifier here
+};
+
+} // namespace
+
+XTestEventPoster::XTestEventPoster(QByteArray displayName)
+    : m_displayName(std::move(displayName))
+{
+}
+
+XTestEventPoster::~XTestEventPoster() = default;
+
+QList<unsigned long> XTestEventPoster::modifierKeysyms(quint64 flags)
+{
+    QList<unsigned long> keysyms;
+    for (const Modifier &m : modifiers) {
+        if (!(flags & m.mask))
+            continue;
+        const bool rightOnly = (flags & m.rightBit) && !(flags & m.leftBit);
+        const KeySym keysym = rightOnly ? m.right : m.left;
+        if (!keysyms.contains(keysym))
+            keysyms.append(keysym);
+    }
+    return keysyms;
+}
+
+void XTestEventPoster::post(const KeyboardEvent &event)
+{
+    const std::optional<int> keycode = X11KeyPositions::x11KeyCode(event.keyCode);
+    if (!keycode) {
+        diagnostics::line(QStringLiteral("no X key for virtual key code ") + QString::number(event.keyCode));
+        return;
+    }
+    if (!m_display) {
+        m_display = std::make_unique<X11Display>(m_displayName);
+        m_keysDown = 0;
+    }
+    Display *display = m_display->get();
+    if (!display) {
+        m_display.reset();
+        diagnostics::line(QStringLiteral("key event not posted: no X11 display"));
+        return;
+    }
+    int eventBase, errorBase, major, minor;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        m_display.reset();
+        diagnostics::line(QStringLiteral("key event not posted: the X server has no XTEST extension"));
+        return;
+    }
+    QList<KeyCode> modifierKeys;
+    for (unsigned long keysym : modifierKeysyms(event.flags)) {
+        if (const KeyCode code = XKeysymToKeycode(display, keysym))
+            modifierKeys.append(code);
+    }
+    if (event.keyDown) {
+        for (KeyCode code : modifierKeys)
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, KeyCode(*keycode), True, CurrentTime);
+        ++m_keysDown;
+    } else {
+        XTestFakeKeyEvent(display, KeyCode(*keycode), False, CurrentTime);
+        std::reverse(modifierKeys.begin(), modifierKeys.end());
+        for (KeyCode code : modifierKeys)
+            XTestFakeKeyEvent(display, code, False, CurrentTime);
+        --m_keysDown;
+    }
+    XSync(display, False);
+    // The keystroke is complete: the next one reads the keymap afresh.
+    if (m_keysDown <= 0)
+        m_display.reset();
+}
