@@ -1,0 +1,53 @@
+#include "history/action.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint16_t returnKey = 36;
+constexpr uint16_t deleteKey = 51; // the backspace key
+constexpr uint16_t downArrow = 125;
+constexpr uint16_t upArrow = 126;
+constexpr uint16_t commaKey = 43;
+constexpr uint16_t escapeKey = 53;
+constexpr uint16_t leftOptionKey = 58;
+
+// Digit index of key codes 18...28 by position; -1 marks the "=" (24) and "-" (27) keys.
+constexpr std::array<int, 11> digitIndexTable{0, 1, 2, 3, 5, 4, -1, 8, 6, -1, 7};
+
+bool isDigitKey(uint16_t keyCode)
+{
+    return std::find(digitKeyCodes.cbegin(), digitKeyCodes.cend(), keyCode) != digitKeyCodes.cend();
+}
+
+} // namespace
+
+int digitIndexForKeyCode(uint16_t keyCode)
+{
+    if (keyCode < 18 || keyCode > 28)
+        return -1;
+    return digitIndexTable[keyCode - 18];
+}
+
+KeyAction Action::action(const KeyEvent &event)
+{
+    const bool command = event.hasFlag(KeyEvent::commandFlag);
+    const uint16_t code = event.keyCode;
+    if (isDigitKey(code) && command)
+        return KeyAction::paste;
+    if (code == returnKey)
+        return KeyAction::paste;
+    if (code == upArrow)
+        return KeyAction::up;
+    if (code == downArrow)
+        return KeyAction::down;
+    if (code == commaKey && command)
+        return KeyAction::settings;
+    if (code == escapeKey)
+        return KeyAction::escape;
+    if (code == leftOptionKey)
+        return KeyAction::optionChanged;
+    if (code == deleteKey && command)
+        return KeyAction::delete_;
+    return KeyAction::none;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/clipboarditem.h"
+#include "history/searchable.h"
+#include "preview/snipwisedetectable.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ClipboardManaging;
+class ModelContext;
+class Settings;
+class SnipwiseManager;
+class Workspace;
+
+// The view model of one history entry: what its row, the search and the preview
+// show, and the paste that writes it back. Main thread only; the search works on
+// copies of text() and sourceAppName(), which are read once, at construction.
+class ClipboardItemViewModel : public Searchable
+{
+public:
+    // What every entry's view model works with; the list model holds one and hands it on.
+    struct Services
+    {
+        ClipboardManaging &clipboard;
+        const SnipwiseManager &snipwiseManager;
+        const Settings &settings;
+        ModelContext &context;
+        Workspace &workspace;
+    };
+
+    // The preview image: `pixels` drawn into a rectangle of `size` (the entry's image
+    // fitted into the preview box). Pixels are kept at no more than twice that size,
+    // enough for a high-density screen, and never above the source's own.
+    struct Image
+    {
+        QImage pixels;
+        QSizeF size;
+    };
+
+    static constexpr qreal previewWidth = 332;
+    static constexpr qreal previewHeight = 445;
+
+    ClipboardItemViewModel(ClipboardItemPtr item, const Services &services);
+    ~ClipboardItemViewModel() override;
+    ClipboardItemViewModel(const ClipboardItemViewModel &) = delete;
+    ClipboardItemViewModel &operator=(const ClipboardItemViewModel &) = delete;
+
+    // A new identifier for every view model, not the entry's own.
+    QUuid id() const { return m_id; }
+    const ClipboardItemPtr &item() const { return m_item; }
+
+    // The file URL with its escapes decoded, else the plain string trimmed, else "".
+    QString text() const override { return m_text; }
+    // Size, " • ", then the image's dimensions or the number of lines.
+    QString subtitle() const;
+    std::optional<QString> sourceAppName() const override { return m_sourceAppName; }
+    QDateTime creationDate() const override { return m_item->creationDate(); }
+
+    bool isImage() const;
+    std::optional<Image> image() const;
+    std::optional<QColor> imageColor() const;
+    bool isFileURL() const;
+    const std::vector<SnipwiseDetectionResult> &snipwiseResults() const { return m_snipwiseResults; }
+
+    // Writes the entry back (plain text alone or every representation), pastes it
+    // into the application the user works in, and counts the paste.
+    void paste(bool optionPressed);
+
+    bool operator==(const ClipboardItemViewModel &other) const { return m_id == other.m_id; }
+
+    // The fitting rule of the preview box; none for an empty size.
+    static std::optional<QSizeF> resizedToFit(const QSizeF &size, const QSizeF &box);
+    // Line count as text views count lines: "" has none, "\r\n" ends one line.
+    static qint64 lineCount(const QString &text);
+    // The byte-count format of the subtitle, in decimal units.
+    static QString formatByteCount(qint64 bytes);
+    static QString formatImageSize(const QSize &size);
+
+private:
+    std::optional<QSize> imageHeaderSize() const;
+
+    ClipboardManaging &m_clipboard;
+    const Settings &m_settings;
+    ModelContext &m_context;
+    const QUuid m_id;
+    const ClipboardItemPtr m_item;
+    QString m_text;
+    std::optional<QString> m_sourceAppName;
+    std::optional<QUrl> m_fileURL;
+    std::vector<SnipwiseDetectionResult> m_snipwiseResults;
+
+    // Computed on first use and kept: unset, or the value (which may be "none").
+    mutable std::optional<bool> m_isImage;
+    mutable std::optional<std::optional<Image>> m_image;
+    mutable std::optional<std::optional<QColor>> m_imageColor;
+    mutable std::optional<QString> m_subtitle;
+};
+
+using ClipboardItemViewModelPtr = std::shared_ptr<ClipboardItemViewModel>;
+
+// Identity and then text, as equality compares identity only.
+size_t qHash(const ClipboardItemViewModel &viewModel, size_t seed = 0);

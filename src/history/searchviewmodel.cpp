@@ -1,0 +1,68 @@
+#include "history/searchviewmodel.h"
+
+#include "core/settings.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double fallbackInterval = 0.15;
+
+int intervalMs(double seconds)
+{
+    // A negative interval would leave the timer "active" but never firing, a huge
+    // one would make the search look dead; neither is a value the settings offer.
+    if (!std::isfinite(seconds))
+        seconds = fallbackInterval;
+    seconds = qBound(SearchViewModel::minimumInterval, seconds, SearchViewModel::maximumInterval);
+    return int(std::lround(seconds * 1000.0));
+}
+
+} // namespace
+
+SearchViewModel::SearchViewModel(Settings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &SearchViewModel::timeout);
+    connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
+        if (key == SettingsKeys::searchDebounceInterval.key())
+            setupDebounce();
+    });
+    setupDebounce();
+}
+
+void SearchViewModel::setSearchTerm(const QString &term)
+{
+    if (term == m_searchTerm)
+        return;
+    m_searchTerm = term;
+    emit searchTermChanged(m_searchTerm);
+    receive(m_searchTerm);
+}
+
+void SearchViewModel::setupDebounce()
+{
+    m_timer.stop();
+    m_timer.setInterval(intervalMs(m_settings.get(SettingsKeys::searchDebounceInterval)));
+    // A new pipeline takes the current term at once; nothing came before it.
+    m_lastSeen = m_searchTerm;
+    m_pending = m_searchTerm;
+    m_timer.start();
+}
+
+void SearchViewModel::receive(const QString &term)
+{
+    if (term == m_lastSeen)
+        return;
+    m_lastSeen = term;
+    m_pending = term;
+    m_timer.start();
+}
+
+void SearchViewModel::timeout()
+{
+    m_debouncedSearchTerm = m_pending;
+    emit debouncedSearchTermChanged(m_debouncedSearchTerm);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class Settings;
+
+// The model behind the search field: the typed term and a debounced copy of it.
+//
+// A term that differs from the one seen just before restarts the wait; when no
+// new term has come for `searchDebounceInterval` seconds, it is assigned to
+// debouncedSearchTerm, which announces every assignment, an equal value included.
+// A change of the interval rebuilds the debounce: a pending wait is dropped and the
+// current term is delivered again after the new interval, as after construction.
+class SearchViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString searchTerm READ searchTerm WRITE setSearchTerm NOTIFY searchTermChanged)
+    Q_PROPERTY(QString debouncedSearchTerm READ debouncedSearchTerm NOTIFY debouncedSearchTermChanged)
+public:
+    // The interval is kept within these bounds, so a hand-edited value cannot stop the search.
+    static constexpr double minimumInterval = 0.0;
+    static constexpr double maximumInterval = 1.0;
+
+    explicit SearchViewModel(Settings &settings, QObject *parent = nullptr);
+
+    QString searchTerm() const { return m_searchTerm; }
+    void setSearchTerm(const QString &term);
+    QString debouncedSearchTerm() const { return m_debouncedSearchTerm; }
+
+    // Drops a pending wait, reads the interval anew and starts over with the current term.
+    void setupDebounce();
+
+    // The interval in use, in milliseconds.
+    int debounceIntervalMs() const { return m_timer.interval(); }
+
+signals:
+    void searchTermChanged(const QString &term);
+    void debouncedSearchTermChanged(const QString &term);
+
+private:
+    void receive(const QString &term);
+    void timeout();
+
+    Settings &m_settings;
+    QString m_searchTerm;
+    QString m_debouncedSearchTerm;
+    QString m_lastSeen;  // the debounce's previous value, for dropping repeats
+    QString m_pending;   // the value the running wait will deliver
+    QTimer m_timer;
+};

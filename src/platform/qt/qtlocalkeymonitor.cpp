@@ -1,0 +1,204 @@
+#include "platform/qt/qtlocalkeymonitor.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+#include <algorithm>
+
+namespace {
+
+// X key codes (evdev codes + 8), the same on every layout.
+constexpr quint32 scanLeftAlt = 64;
+constexpr quint32 scanRightAlt = 108;
+
+// X core modifier bits of the state before the event: Mod1 (Alt) and Mod5 (AltGr on
+// layouts that have a level-3 shift on the right Alt key).
+constexpr quint32 xMod1 = 0x08;
+constexpr quint32 xMod5 = 0x80;
+
+// ANSI virtual key codes of the keys the program acts on, and of the modifiers.
+namespace Ansi {
+constexpr uint16_t returnKey = 36;
+constexpr uint16_t deleteKey = 51;
+constexpr uint16_t escape = 53;
+constexpr uint16_t comma = 43;
+constexpr uint16_t upArrow = 126;
+constexpr uint16_t downArrow = 125;
+constexpr uint16_t leftCommand = 55;
+constexpr uint16_t rightCommand = 54;
+constexpr uint16_t leftShift = 56;
+constexpr uint16_t rightShift = 60;
+constexpr uint16_t capsLock = 57;
+constexpr uint16_t leftOption = 58;
+constexpr uint16_t rightOption = 61;
+constexpr uint16_t digits[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25}; // 1...9
+} // namespace Ansi
+
+uint16_t keyCodeForScanCode(quint32 scan)
+{
+    if (scan >= 10 && scan <= 18) // digits 1...9 of the main block
+        return Ansi::digits[scan - 10];
+    switch (scan) {
+    case 36: return Ansi::returnKey;
+    case 22: return Ansi::deleteKey; // backspace; forward Delete stays unmapped
+    case 111: return Ansi::upArrow;
+    case 116: return Ansi::downArrow;
+    case 9: return Ansi::escape;
+    case 59: return Ansi::comma;
+    case 37: return Ansi::leftCommand; // Ctrl plays Command in the program's windows
+    case 105: return Ansi::rightCommand;
+    case 50: return Ansi::leftShift;
+    case 62: return Ansi::rightShift;
+    case 66: return Ansi::capsLock;
+    case scanLeftAlt: return Ansi::leftOption;
+    case scanRightAlt: return Ansi::rightOption;
+    default: return KeyEvent::unmappedKeyCode;
+    }
+}
+
+// For events without a native scan code (synthesised by the program or a test).
+uint16_t keyCodeForQtKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        return modifiers.testFlag(Qt::KeypadModifier) ? KeyEvent::unmappedKeyCode : Ansi::digits[key - Qt::Key_1];
+    switch (key) {
+    case Qt::Key_Return: return Ansi::returnKey;
+    case Qt::Key_Backspace: return Ansi::deleteKey;
+    case Qt::Key_Up: return Ansi::upArrow;
+    case Qt::Key_Down: return Ansi::downArrow;
+    case Qt::Key_Escape: return Ansi::escape;
+    case Qt::Key_Comma: return Ansi::comma;
+    case Qt::Key_Control: return Ansi::leftCommand;
+    case Qt::Key_Shift: return Ansi::leftShift;
+    case Qt::Key_CapsLock: return Ansi::capsLock;
+    case Qt::Key_Alt: return Ansi::leftOption;
+    case Qt::Key_AltGr: return Ansi::rightOption;
+    default: return KeyEvent::unmappedKeyCode;
+    }
+}
+
+bool isModifierKey(const QKeyEvent &event)
+{
+    if (event.nativeScanCode() == scanLeftAlt || event.nativeScanCode() == scanRightAlt)
+        return true;
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QtLocalKeyMonitor::QtLocalKeyMonitor(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QtLocalKeyMonitor::~QtLocalKeyMonitor()
+{
+    if (m_filterInstalled && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+std::unique_ptr<QObject> QtLocalKeyMonitor::addLocalMonitorForEvents(Handler handler)
+{
+    if (!m_filterInstalled && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_filterInstalled = true;
+    }
+    const quint64 id = m_nextId++;
+    m_handlers.push_back({id, std::move(handler)});
+    auto token = std::make_unique<QObject>();
+    connect(token.get(), &QObject::destroyed, this, [this, id] { removeHandler(id); });
+    return token;
+}
+
+void QtLocalKeyMonitor::removeHandler(quint64 id)
+{
+    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
+                                    [id](const Installed &installed) { return installed.id == id; }),
+                     m_handlers.end());
+}
+
+bool QtLocalKeyMonitor::eventFilter(QObject *watched, QEvent *event)
+{
+    // The same event comes by again for the focus widget and its parents: act on the window step only.
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWindowType())
+        return false;
+
+    const std::optional<KeyEvent> keyEvent = translate(*static_cast<QKeyEvent *>(event));
+    if (!keyEvent)
+        return false;
+
+    QWindow *window = static_cast<QWindow *>(watched);
+    // Newest handler first. A handler may remove handlers (its own included) while it runs.
+    std::vector<quint64> order;
+    order.reserve(m_handlers.size());
+    for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it)
+        order.push_back(it->id);
+    for (quint64 id : order) {
+        const auto found = std::find_if(m_handlers.cbegin(), m_handlers.cend(),
+                                        [id](const Installed &installed) { return installed.id == id; });
+        if (found == m_handlers.cend())
+            continue;
+        const Handler handler = found->handler; // the handler may drop its own entry
+        if (handler(*keyEvent, window))
+            return true;
+    }
+    return false;
+}
+
+std::optional<KeyEvent> QtLocalKeyMonitor::translate(const QKeyEvent &event)
+{
+    const bool press = event.type() == QEvent::KeyPress;
+    const bool modifierKey = isModifierKey(event);
+    // A key release matters only as a modifier change. Mapping the release of
+    // Return or a digit (which still carries Ctrl while it is held) would act twice.
+    if (!press && !modifierKey)
+        return std::nullopt;
+
+    const quint32 scan = event.nativeScanCode();
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+
+    KeyEvent result;
+    result.type = modifierKey ? KeyEvent::Type::flagsChanged : KeyEvent::Type::keyDown;
+    result.keyCode = scan != 0 ? keyCodeForScanCode(scan) : keyCodeForQtKey(event.key(), modifiers);
+    result.characters = event.text();
+
+    const bool leftAltKey = scan != 0 ? scan == scanLeftAlt : event.key() == Qt::Key_Alt;
+    const bool rightAltKey = scan != 0 ? scan == scanRightAlt : event.key() == Qt::Key_AltGr;
+    if (leftAltKey)
+        m_leftAltDown = press;
+    else if (rightAltKey)
+        m_rightAltDown = press;
+    else if (scan != 0 && (event.nativeModifiers() & (xMod1 | xMod5)) == 0) {
+        // The X state says no Alt key is held: an Alt released while another
+        // application had the keyboard must not stay down in the record.
+        m_leftAltDown = false;
+        m_rightAltDown = false;
+    }
+
+    bool option = m_leftAltDown || m_rightAltDown;
+    // Synthesised events have no native state to keep a record from.
+    if (scan == 0 && !leftAltKey && !rightAltKey && modifiers.testFlag(Qt::AltModifier))
+        option = true;
+
+    if (modifiers.testFlag(Qt::ControlModifier))
+        result.modifierFlags |= KeyEvent::commandFlag;
+    if (option)
+        result.modifierFlags |= KeyEvent::optionFlag;
+    if (modifiers.testFlag(Qt::ShiftModifier))
+        result.modifierFlags |= KeyEvent::shiftFlag;
+    return result;
+}
