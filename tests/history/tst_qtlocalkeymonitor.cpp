@@ -136,22 +136,23 @@ private slots:
         QTest::newRow("ctrl+5") << press(Qt::Key_5, ctrl, 14, 0x35, 0x4) << 23 << command << false;
         QTest::newRow("ctrl+6") << press(Qt::Key_6, ctrl, 15, 0x36, 0x4) << 22 << command << false;
         QTest::newRow("ctrl+9") << press(Qt::Key_9, ctrl, 18, 0x39, 0x4) << 25 << command << false;
-        QTest::newRow("ctrl+0 has no code") << press(Qt::Key_0, ctrl, 19, 0x30, 0x4) << unmapped << command << false;
+        // Keys the program has no action for still come as their positions.
+        QTest::newRow("ctrl+0") << press(Qt::Key_0, ctrl, 19, 0x30, 0x4) << 29 << command << false;
         QTest::newRow("keypad 1") << press(Qt::Key_1, ctrl | Qt::KeypadModifier, 87, 0xffb1, 0x14) << unmapped
                                   << command << false;
         QTest::newRow("return") << press(Qt::Key_Return, none, 36, 0xff0d) << 36 << 0u << false;
         QTest::newRow("shift+return") << press(Qt::Key_Return, Qt::ShiftModifier, 36, 0xff0d, 0x1) << 36 << shift
                                       << false;
-        QTest::newRow("keypad enter") << press(Qt::Key_Enter, Qt::KeypadModifier, 104, 0xff8d) << unmapped << 0u
+        QTest::newRow("keypad enter") << press(Qt::Key_Enter, Qt::KeypadModifier, 104, 0xff8d) << 76 << 0u
                                       << false;
         QTest::newRow("ctrl+backspace") << press(Qt::Key_Backspace, ctrl, 22, 0xff08, 0x4) << 51 << command << false;
-        QTest::newRow("forward delete") << press(Qt::Key_Delete, ctrl, 119, 0xffff, 0x4) << unmapped << command
+        QTest::newRow("forward delete") << press(Qt::Key_Delete, ctrl, 119, 0xffff, 0x4) << 117 << command
                                         << false;
         QTest::newRow("up") << press(Qt::Key_Up, none, 111, 0xff52) << 126 << 0u << false;
         QTest::newRow("down") << press(Qt::Key_Down, none, 116, 0xff54) << 125 << 0u << false;
         QTest::newRow("escape") << press(Qt::Key_Escape, none, 9, 0xff1b) << 53 << 0u << false;
         QTest::newRow("us ctrl+comma") << press(Qt::Key_Comma, ctrl, 59, 0x2c, 0x4) << 43 << command << false;
-        QTest::newRow("fr ctrl+comma is elsewhere") << press(Qt::Key_Comma, ctrl, 58, 0x2c, 0x4) << unmapped
+        QTest::newRow("fr ctrl+comma is elsewhere") << press(Qt::Key_Comma, ctrl, 58, 0x2c, 0x4) << 46
                                                     << command << false;
         QTest::newRow("fr ctrl+; sits on the comma key") << press(Qt::Key_Semicolon, ctrl, 59, 0x3b, 0x4) << 43
                                                           << command << false;

@@ -1,31 +1,20 @@
 #pragma once
 
+#include "platform/keyhandlerlist.h"
 #include "platform/localkeymonitor.h"
-
-#include <QObject>
-#include <vector>
 
 // An in-process local key monitor: tests send it events as the platform would
 // deliver them to a window, newest handler first, and learn whether one was swallowed.
-class MemoryLocalKeyMonitor : public QObject, public LocalKeyMonitor
+class MemoryLocalKeyMonitor : public LocalKeyMonitor
 {
-    Q_OBJECT
 public:
-    using QObject::QObject;
-
-    std::unique_ptr<QObject> addLocalMonitorForEvents(Handler handler) override;
+    std::unique_ptr<QObject> addLocalMonitorForEvents(Handler handler) override { return m_handlers.add(std::move(handler)); }
 
     // True when a handler swallowed the event (the window would not have seen it).
-    bool send(const KeyEvent &event, QWindow *window = nullptr);
+    bool send(const KeyEvent &event, QWindow *window = nullptr) { return m_handlers.dispatch(event, window); }
 
-    qsizetype handlerCount() const { return qsizetype(m_handlers.size()); }
+    qsizetype handlerCount() const { return m_handlers.size(); }
 
 private:
-    struct Installed
-    {
-        quint64 id;
-        Handler handler;
-    };
-    std::vector<Installed> m_handlers; // in installation order
-    quint64 m_nextId = 1;
+    KeyHandlerList m_handlers;
 };

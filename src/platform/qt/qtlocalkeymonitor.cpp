@@ -1,5 +1,7 @@
 #include "platform/qt/qtlocalkeymonitor.h"
 
+#include "platform/x11/x11keypositions.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -36,24 +38,12 @@ constexpr uint16_t digits[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25}; // 1...9
 
 uint16_t keyCodeForScanCode(quint32 scan)
 {
-    if (scan >= 10 && scan <= 18) // digits 1...9 of the main block
-        return Ansi::digits[scan - 10];
-    switch (scan) {
-    case 36: return Ansi::returnKey;
-    case 22: return Ansi::deleteKey; // backspace; forward Delete stays unmapped
-    case 111: return Ansi::upArrow;
-    case 116: return Ansi::downArrow;
-    case 9: return Ansi::escape;
-    case 59: return Ansi::comma;
-    case 37: return Ansi::leftCommand; // Ctrl plays Command in the program's windows
-    case 105: return Ansi::rightCommand;
-    case 50: return Ansi::leftShift;
-    case 62: return Ansi::rightShift;
-    case 66: return Ansi::capsLock;
-    case scanLeftAlt: return Ansi::leftOption;
-    case scanRightAlt: return Ansi::rightOption;
-    default: return KeyEvent::unmappedKeyCode;
-    }
+    // Ctrl plays Command in the program's windows; every other key is its position.
+    if (scan == 37)
+        return Ansi::leftCommand;
+    if (scan == 105)
+        return Ansi::rightCommand;
+    return X11KeyPositions::virtualKeyCode(int(scan)).value_or(KeyEvent::unmappedKeyCode);
 }
 
 // For events without a native scan code (synthesised by the program or a test).
@@ -117,18 +107,7 @@ std::unique_ptr<QObject> QtLocalKeyMonitor::addLocalMonitorForEvents(Handler han
         QCoreApplication::instance()->installEventFilter(this);
         m_filterInstalled = true;
     }
-    const quint64 id = m_nextId++;
-    m_handlers.push_back({id, std::move(handler)});
-    auto token = std::make_unique<QObject>();
-    connect(token.get(), &QObject::destroyed, this, [this, id] { removeHandler(id); });
-    return token;
-}
-
-void QtLocalKeyMonitor::removeHandler(quint64 id)
-{
-    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
-                                    [id](const Installed &installed) { return installed.id == id; }),
-                     m_handlers.end());
+    return m_handlers.add(std::move(handler));
 }
 
 bool QtLocalKeyMonitor::eventFilter(QObject *watched, QEvent *event)
@@ -141,22 +120,7 @@ bool QtLocalKeyMonitor::eventFilter(QObject *watched, QEvent *event)
     if (!keyEvent)
         return false;
 
-    QWindow *window = static_cast<QWindow *>(watched);
-    // Newest handler first. A handler may remove handlers (its own included) while it runs.
-    std::vector<quint64> order;
-    order.reserve(m_handlers.size());
-    for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it)
-        order.push_back(it->id);
-    for (quint64 id : order) {
-        const auto found = std::find_if(m_handlers.cbegin(), m_handlers.cend(),
-                                        [id](const Installed &installed) { return installed.id == id; });
-        if (found == m_handlers.cend())
-            continue;
-        const Handler handler = found->handler; // the handler may drop its own entry
-        if (handler(*keyEvent, window))
-            return true;
-    }
-    return false;
+    return m_handlers.dispatch(*keyEvent, static_cast<QWindow *>(watched));
 }
 
 std::optional<KeyEvent> QtLocalKeyMonitor::translate(const QKeyEvent &event)

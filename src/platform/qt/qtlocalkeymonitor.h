@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/keyhandlerlist.h"
 #include "platform/localkeymonitor.h"
 
 #include <QObject>
 #include <optional>
-#include <vector>
 
 class QKeyEvent;
 
@@ -35,15 +35,8 @@ private:
     // None for events the program's key vocabulary has no place for (key releases
     // other than those of modifier keys). Keeps the Alt record up to date.
     std::optional<KeyEvent> translate(const QKeyEvent &event);
-    void removeHandler(quint64 id);
 
-    struct Installed
-    {
-        quint64 id;
-        Handler handler;
-    };
-    std::vector<Installed> m_handlers; // in installation order
-    quint64 m_nextId = 1;
+    KeyHandlerList m_handlers;
     bool m_filterInstalled = false;
     bool m_leftAltDown = false;
     bool m_rightAltDown = false;

@@ -1,8 +1,8 @@
-#include "platform/memory/memorylocalkeymonitor.h"
+#include "platform/keyhandlerlist.h"
 
 #include <algorithm>
 
-std::unique_ptr<QObject> MemoryLocalKeyMonitor::addLocalMonitorForEvents(Handler handler)
+std::unique_ptr<QObject> KeyHandlerList::add(LocalKeyMonitor::Handler handler)
 {
     const quint64 id = m_nextId++;
     m_handlers.push_back({id, std::move(handler)});
@@ -15,9 +15,11 @@ std::unique_ptr<QObject> MemoryLocalKeyMonitor::addLocalMonitorForEvents(Handler
     return token;
 }
 
-bool MemoryLocalKeyMonitor::send(const KeyEvent &event, QWindow *window)
+bool KeyHandlerList::dispatch(const KeyEvent &event, QWindow *window)
 {
+    // A handler may remove handlers (its own included) while it runs, so walk a copy of the ids.
     std::vector<quint64> order;
+    order.reserve(m_handlers.size());
     for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it)
         order.push_back(it->id);
     for (quint64 id : order) {
@@ -25,7 +27,7 @@ bool MemoryLocalKeyMonitor::send(const KeyEvent &event, QWindow *window)
                                         [id](const Installed &installed) { return installed.id == id; });
         if (found == m_handlers.cend())
             continue;
-        const Handler handler = found->handler;
+        const LocalKeyMonitor::Handler handler = found->handler;
         if (handler(event, window))
             return true;
     }
