@@ -8,17 +8,25 @@
 #include "core/contextprovider.h"
 #include "core/dialogmanager.h"
 #include "core/notifications.h"
-#include "core/permissionsmanaging.h"
+#include "core/nowindowhiding.h"
+#include "core/permissionsmanager.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "platform/memory/memorypasteboard.h"
 #include "platform/modelcontext.h"
 #include "platform/qt/messageboxalertpresenter.h"
 #include "platform/qt/qsettingsbackend.h"
+#include "platform/x11/x11display.h"
 #include "platform/x11/x11pasteboard.h"
+#include "platform/x11/x11pastetarget.h"
 #include "platform/x11/x11workspace.h"
+#include "platform/x11/xkbkeyboardlayoutsource.h"
+#include "platform/x11/xkbkeycodemapper.h"
+#include "platform/x11/xtesteventposter.h"
+#include "platform/x11/xtesteventpostingaccess.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 
@@ -55,12 +63,6 @@ void quitOnSignals(QCoreApplication &app)
         sigaction(sig, &action, nullptr);
 }
 
-struct NoPaste : PermissionsManaging
-{
-    bool isAccessibilityAllowed() override { return false; }
-    void requestPermission() override {}
-};
-
 QString describe(const ClipboardItem &item)
 {
     QStringList parts;
@@ -90,13 +92,22 @@ int main(int argc, char **argv)
     SystemAppBridge appBridge(workspace);
     Settings settings(settingsBackend, appBridge);
     Notifications notifications;
-    NoPaste permissions;
+    const QByteArray display = X11Display::applicationDisplayName();
+    PermissionRequestState permissionState;
+    XTestEventPostingAccess eventAccess(display, alerts);
+    PermissionsManager permissions(eventAccess, alerts, workspace, permissionState);
+    NoWindowHiding windowHiding;
+    XkbKeyCodeMapper keyCodeMapper(display);
+    XkbKeyboardLayoutSource layoutSource(display);
+    XTestEventPoster eventPoster(display);
+    X11PasteTarget pasteTarget(display);
+    const PasteServices pasteServices{&windowHiding, &keyCodeMapper, &layoutSource, &eventPoster, &pasteTarget};
     BundleProvider bundles(workspace);
     ContextProvider contextProvider(dialogManager, ContextProvider::defaultStorePath());
-    X11Pasteboard pasteboard;
+    X11Pasteboard pasteboard(*QGuiApplication::clipboard());
     MemoryPasteboardRegistry pasteboards;
     ClipboardManager manager(permissions, bundles, contextProvider, pasteboard, pasteboards, settings, notifications,
-                             PasteServices{}, QCoreApplication::arguments());
+                             pasteServices, QCoreApplication::arguments());
 
     ModelContext &store = contextProvider.context();
     QObject::connect(&manager, &ClipboardManager::duplicateItem, &app, [&store](const ClipboardItemPtr &item) {

@@ -9,7 +9,7 @@
 
 // The system clipboard, in the program's vocabulary of type identifiers.
 // A change count grows with every change of content; reading it is free.
-// Implementations: QtPasteboard (the X11 clipboard through QClipboard) and
+// Implementations: X11Pasteboard (the X11 clipboard through QClipboard) and
 // MemoryPasteboard (in-process; tests and the private "ui-testing" board).
 class Pasteboard
 {

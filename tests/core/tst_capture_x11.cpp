@@ -1,0 +1,331 @@
+#include "support/linecapture.h"
+#include "support/storingsubscriber.h"
+#include "support/xdgapplicationfixtures.h"
+#include "support/xvfbsession.h"
+
+#include "core/bundleprovider.h"
+#include "core/clipboardmanager.h"
+#include "core/contextprovider.h"
+#include "core/notifications.h"
+#include "core/pasteboardtype.h"
+#include "core/permissionsmanaging.h"
+#include "core/settings.h"
+#include "core/systemappbridge.h"
+#include "platform/memory/memorypasteboard.h"
+#include "platform/qt/qsettingsbackend.h"
+#include "platform/qt/sqlitemodelcontext.h"
+#include "platform/x11/x11pasteboard.h"
+#include "platform/x11/x11workspace.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct NoPermissions : PermissionsManaging
+{
+    bool isAccessibilityAllowed() override { return false; }
+    void requestPermission() override {}
+};
+
+QByteArray pngBytes()
+{
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(4, 4, 12, 12, Qt::magenta);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The capture engine as the program builds it, on the real clipboard and workspace,
+// with a store and settings in a temporary folder.
+struct Engine
+{
+    explicit Engine(const QString &folder)
+        : backend(folder + QStringLiteral("/settings.ini"))
+        , bridge(workspace)
+        , settings(backend, bridge)
+        , provider(openStore(folder))
+        , bundles(workspace)
+        , pasteboard(*QGuiApplication::clipboard())
+        , manager(permissions, bundles, provider, pasteboard, registry, settings, notifications, PasteServices{}, {})
+        , subscriber(manager, provider.context())
+        , published(&manager, &ClipboardManager::newItem)
+        , replaced(&manager, &ClipboardManager::duplicateItem)
+        , copied(&notifications, &Notifications::itemCopied)
+    {
+        manager.startListening();
+    }
+
+    static std::unique_ptr<ModelContext> openStore(const QString &folder)
+    {
+        auto opened = SqliteModelContext::open(folder + QStringLiteral("/history.sqlite"));
+        if (!opened)
+            qFatal("cannot open the test store: %s", qPrintable(opened.error()));
+        return std::move(opened.value());
+    }
+
+    QList<ClipboardItemPtr> stored() { return provider.context().fetchAll().value(); }
+
+    X11Workspace workspace;
+    QSettingsBackend backend;
+    SystemAppBridge bridge;
+    Settings settings;
+    ContextProvider provider;
+    BundleProvider bundles;
+    NoPermissions permissions;
+    X11Pasteboard pasteboard;
+    MemoryPasteboardRegistry registry;
+    Notifications notifications;
+    ClipboardManager manager;
+    StoringSubscriber subscriber;
+    QSignalSpy published;
+    QSignalSpy replaced;
+    QSignalSpy copied;
+};
+
+ClipboardItemPtr itemAt(const QSignalSpy &spy, qsizetype index)
+{
+    return spy.at(index).at(0).value<ClipboardItemPtr>();
+}
+
+} // namespace
+
+class TestCaptureX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_fixtures = std::make_unique<XdgApplicationFixtures>();
+        QVERIFY(m_fixtures->ok());
+    }
+
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        for (const pid_t pid : std::as_const(m_helpers))
+            XvfbSession::current().stop(pid);
+        m_helpers.clear();
+        QTest::qWait(300); // let the owners' exits arrive before the next engine exists
+        m_folder.reset();
+    }
+
+    // Another program's copy becomes one stored entry with exactly its type and bytes.
+    void capturesCopies_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("type");
+
+        QTest::newRow("plain text") << QString() << QByteArray("Grüße aus dem Test") << PasteboardType::string;
+        QTest::newRow("html") << "text/html" << QByteArray("<ul><li>one</li></ul>") << PasteboardType::html;
+        QTest::newRow("png") << "image/png" << pngBytes() << PasteboardType::png;
+        QTest::newRow("file list") << "text/uri-list" << QByteArray("file:///tmp/one%20two.txt\r\nfile:///etc/hosts\r\n")
+                                   << PasteboardType::fileURL;
+    }
+
+    void capturesCopies()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, type);
+
+        Engine &engine = start();
+        copy(target, bytes);
+        QVERIFY(engine.published.wait(10000));
+        QCOMPARE(engine.published.size(), 1);
+        const ClipboardItemPtr item = itemAt(engine.published, 0);
+        QCOMPARE(item->data(), (ItemData{{type, bytes}}));
+
+        QTRY_COMPARE_WITH_TIMEOUT(engine.stored().size(), 1, 5000);
+        QCOMPARE(engine.stored().constFirst()->data(), item->data());
+        QCOMPARE(engine.replaced.size(), 0);
+        QCOMPARE(engine.copied.size(), 1);
+    }
+
+    // Text marked by a password manager: kept out while ignoreSensitiveData is on.
+    void passwordManagerCopy_data()
+    {
+        QTest::addColumn<bool>("ignoreSensitiveData");
+        QTest::newRow("default settings") << true;
+        QTest::newRow("ignoreSensitiveData off") << false;
+    }
+
+    void passwordManagerCopy()
+    {
+        QFETCH(bool, ignoreSensitiveData);
+        Engine &engine = start();
+        QCOMPARE(engine.settings.get(SettingsKeys::ignoreSensitiveData), true);
+        engine.settings.set(SettingsKeys::ignoreSensitiveData, ignoreSensitiveData);
+
+        const pid_t owner = XvfbSession::current().startClipboardOwner(
+            {{QStringLiteral("text/plain"), "correct horse"}, {QStringLiteral("x-kde-passwordManagerHint"), "secret"}});
+        QVERIFY(owner > 0);
+        m_helpers.append(owner);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.pasteboard.types().contains(PasteboardType::concealed), 10000);
+        QTest::qWait(3 * ClipboardManager::pollIntervalMs); // polled before the next copy replaces it
+        QCOMPARE(engine.published.size(), ignoreSensitiveData ? 0 : 1);
+
+        // A plain copy afterwards: once it is in, nothing else came of the secret.
+        copy(QString(), "afterwards");
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.published.isEmpty() && itemAt(engine.published, engine.published.size() - 1)
+                                          ->dataForType(PasteboardType::string) == QByteArray("afterwards"),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.stored().size(), ignoreSensitiveData ? 1 : 2, 5000);
+        if (!ignoreSensitiveData) {
+            const ClipboardItemPtr secret = itemAt(engine.published, 0);
+            QCOMPARE(secret->dataForType(PasteboardType::string), std::optional<QByteArray>("correct horse"));
+            QCOMPARE(secret->dataForType(PasteboardType::concealed), std::optional<QByteArray>(QByteArray()));
+            QCOMPARE(secret->dataForType(QStringLiteral("x-kde-passwordManagerHint")), std::optional<QByteArray>("secret"));
+        }
+    }
+
+    // The active window's desktop entry is the entry's source application.
+    void sourceApplication()
+    {
+        Engine &engine = start();
+        const pid_t window = showWindow(QStringLiteral("QuobbleFixtureEditor"));
+        QTRY_COMPARE_WITH_TIMEOUT(activePid(engine), qint64(window), 10000);
+
+        copy(QString(), "from the editor");
+        QVERIFY(engine.published.wait(10000));
+        const ClipboardItemPtr item = itemAt(engine.published, 0);
+        QCOMPARE(item->sourceAppBundleIdentifier(), std::optional<QString>(QStringLiteral("org.quobble.FixtureEditor")));
+        QCOMPARE(item->sourceAppBundleURL(),
+                 std::optional<QUrl>(QUrl::fromLocalFile(m_fixtures->entryPath(QStringLiteral("org.quobble.FixtureEditor")))));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.stored().size(), 1, 5000);
+        QCOMPARE(engine.stored().constFirst()->sourceAppBundleIdentifier(), item->sourceAppBundleIdentifier());
+    }
+
+    // The default ignored application is the password manager's entry (here the
+    // seahorse-shaped fixture, found through this binary's name in its Exec).
+    void defaultIgnoredApplication()
+    {
+        Engine &engine = start();
+        LineCapture lines;
+        const pid_t window = showWindow(QStringLiteral("UnknownClass"), QStringLiteral("unknown-instance"));
+        QTRY_COMPARE_WITH_TIMEOUT(activePid(engine), qint64(window), 10000);
+
+        copy(QString(), "a password");
+        QTRY_VERIFY_WITH_TIMEOUT(lines.lines().contains(QStringLiteral(
+                                     "ignoring clip from ignored app org.gnome.seahorse.Application")),
+                                 10000);
+        XvfbSession::current().stop(window);
+        m_helpers.removeOne(window);
+        QTRY_COMPARE_WITH_TIMEOUT(activePid(engine), qint64(0), 10000);
+
+        copy(QString(), "not a password");
+        QVERIFY(engine.published.wait(10000));
+        QCOMPARE(engine.published.size(), 1);
+        QCOMPARE(itemAt(engine.published, 0)->dataForType(PasteboardType::string),
+                 std::optional<QByteArray>("not a password"));
+    }
+
+    // The same text copied twice (two owners, two changes) leaves one entry.
+    void sameTextTwice()
+    {
+        Engine &engine = start();
+        copy(QString(), "twice");
+        QVERIFY(engine.published.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.stored().size(), 1, 5000);
+        const ClipboardItemPtr first = itemAt(engine.published, 0);
+
+        copy(QString(), "twice");
+        QTRY_COMPARE_WITH_TIMEOUT(engine.published.size(), 2, 10000);
+        QCOMPARE(engine.replaced.size(), 1);
+        QCOMPARE(itemAt(engine.replaced, 0)->id(), first->id());
+        const ClipboardItemPtr second = itemAt(engine.published, 1);
+        QVERIFY(second->id() != first->id());
+        QTRY_COMPARE_WITH_TIMEOUT(engine.stored().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.stored().constFirst()->id(), second->id(), 5000);
+        QCOMPARE(engine.copied.size(), 2);
+    }
+
+    // What is on the clipboard when capture starts is not recorded; the next copy is.
+    void contentBeforeStart()
+    {
+        copy(QString(), "was there before");
+        QTRY_COMPARE_WITH_TIMEOUT(XvfbSession::run({QStringLiteral("xclip"), QStringLiteral("-o"),
+                                                    QStringLiteral("-selection"), QStringLiteral("clipboard")})
+                                      .standardOutput,
+                                  QByteArray("was there before"), 10000);
+        Engine &engine = start();
+        QTest::qWait(500); // a few polls
+        QCOMPARE(engine.published.size(), 0);
+
+        copy(QString(), "copied after start");
+        QVERIFY(engine.published.wait(10000));
+        QCOMPARE(engine.published.size(), 1);
+        QCOMPARE(itemAt(engine.published, 0)->dataForType(PasteboardType::string),
+                 std::optional<QByteArray>("copied after start"));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.stored().size(), 1, 5000);
+    }
+
+private:
+    Engine &start()
+    {
+        m_engine = std::make_unique<Engine>(m_folder->path());
+        return *m_engine;
+    }
+
+    void copy(const QString &target, const QByteArray &bytes)
+    {
+        static int serial = 0;
+        const QString path = m_folder->filePath(QStringLiteral("copy-%1").arg(++serial));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QStringList argv{QStringLiteral("xclip"), QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                         QStringLiteral("clipboard")};
+        if (!target.isEmpty())
+            argv << QStringLiteral("-t") << target;
+        argv << QStringLiteral("-i") << path;
+        const pid_t pid = XvfbSession::current().start(argv);
+        QVERIFY(pid > 0);
+        m_helpers.append(pid);
+    }
+
+    pid_t showWindow(const QString &applicationName, const QString &instance = QString())
+    {
+        const pid_t pid = XvfbSession::current().startWindow(applicationName, instance);
+        if (pid > 0)
+            m_helpers.append(pid);
+        return pid;
+    }
+
+    static qint64 activePid(Engine &engine)
+    {
+        const auto window = engine.workspace.activeWindow();
+        return window ? window->pid : 0;
+    }
+
+    std::unique_ptr<XdgApplicationFixtures> m_fixtures;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Engine> m_engine;
+    QList<pid_t> m_helpers;
+};
+
+QUOBBLE_X11_TEST_MAIN(TestCaptureX11)
+#include "tst_capture_x11.moc"
