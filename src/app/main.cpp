@@ -16,6 +16,7 @@
 #include "platform/modelcontext.h"
 #include "platform/qt/messageboxalertpresenter.h"
 #include "platform/qt/qsettingsbackend.h"
+#include "platform/qt/sqlitemodelcontext.h"
 #include "platform/x11/x11display.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11pastetarget.h"
@@ -103,7 +104,9 @@ int main(int argc, char **argv)
     X11PasteTarget pasteTarget(display);
     const PasteServices pasteServices{&windowHiding, &keyCodeMapper, &layoutSource, &eventPoster, &pasteTarget};
     BundleProvider bundles(workspace);
-    ContextProvider contextProvider(dialogManager, ContextProvider::defaultStorePath());
+    ContextProvider contextProvider(dialogManager, [] {
+        return SqliteModelContext::openContext(ContextProvider::defaultStorePath());
+    });
     X11Pasteboard pasteboard(*QGuiApplication::clipboard());
     MemoryPasteboardRegistry pasteboards;
     ClipboardManager manager(permissions, bundles, contextProvider, pasteboard, pasteboards, settings, notifications,

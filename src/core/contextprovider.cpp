@@ -3,13 +3,12 @@
 #include "core/diagnostics.h"
 #include "core/dialogmanager.h"
 #include "platform/modelcontext.h"
-#include "platform/qt/sqlitemodelcontext.h"
 
 #include <QStandardPaths>
 
-ContextProvider::ContextProvider(DialogManager &dialogManager, QString storePath)
+ContextProvider::ContextProvider(DialogManager &dialogManager, Opener opener)
     : m_dialogManager(&dialogManager)
-    , m_storePath(std::move(storePath))
+    , m_opener(std::move(opener))
 {
 }
 
@@ -24,10 +23,10 @@ ModelContext &ContextProvider::context()
 {
     if (m_context)
         return *m_context;
-    if (!m_dialogManager)
+    if (!m_dialogManager || !m_opener)
         diagnostics::fatalError(QStringLiteral("ContextProvider was given no context"));
 
-    Result<std::unique_ptr<SqliteModelContext>> opened = SqliteModelContext::open(m_storePath);
+    Result<std::unique_ptr<ModelContext>> opened = m_opener();
     if (!opened) {
         // Nothing is retried and nothing is written: the user is told, then the program ends.
         m_dialogManager->showErrorAlert();

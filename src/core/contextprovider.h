@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,7 +15,10 @@ class ModelContext;
 class ContextProvider
 {
 public:
-    ContextProvider(DialogManager &dialogManager, QString storePath);
+    // Opens the store; called once, on first access.
+    using Opener = std::function<Result<std::unique_ptr<ModelContext>>()>;
+
+    ContextProvider(DialogManager &dialogManager, Opener opener);
     // An already open context (the in-memory store of tests).
     explicit ContextProvider(std::unique_ptr<ModelContext> context);
     ~ContextProvider();
@@ -25,6 +30,6 @@ public:
 
 private:
     DialogManager *m_dialogManager = nullptr;
-    QString m_storePath;
+    Opener m_opener;
     std::unique_ptr<ModelContext> m_context;
 };

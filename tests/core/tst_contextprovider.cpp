@@ -50,7 +50,7 @@ int runChild(const QByteArray &mode, const QString &storePath)
     PrintingAlertPresenter presenter;
     MemoryWorkspace workspace;
     DialogManager dialogManager(presenter, workspace);
-    ContextProvider provider(dialogManager, storePath);
+    ContextProvider provider(dialogManager, [storePath] { return SqliteModelContext::openContext(storePath); });
 
     if (mode == "insert-and-kill") {
         const auto item = std::make_shared<ClipboardItem>(ItemData{{PasteboardType::utf8PlainText, survivingText}},
@@ -145,7 +145,7 @@ void TestContextProvider::opensLazilyOnce()
     MemoryWorkspace workspace;
     DialogManager dialogManager(presenter, workspace);
     const QString path = m_dir->filePath(QStringLiteral("nested/history.sqlite"));
-    ContextProvider provider(dialogManager, path);
+    ContextProvider provider(dialogManager, [path] { return SqliteModelContext::openContext(path); });
     QVERIFY(!QFile::exists(path));
 
     ModelContext &context = provider.context();

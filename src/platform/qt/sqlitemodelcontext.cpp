@@ -403,3 +403,11 @@ Status SqliteModelContext::save()
     // Every change was committed by its own statement.
     return Status();
 }
+
+Result<std::unique_ptr<ModelContext>> SqliteModelContext::openContext(const QString &path)
+{
+    Result<std::unique_ptr<SqliteModelContext>> opened = open(path);
+    if (!opened)
+        return Result<std::unique_ptr<ModelContext>>::failure(opened.error());
+    return std::unique_ptr<ModelContext>(std::move(opened.value()));
+}

@@ -23,6 +23,8 @@ public:
     // store from being read and written (not a database, a directory, a newer
     // schema, no permission) is an error, and the file is then left as it was.
     static Result<std::unique_ptr<SqliteModelContext>> open(const QString &path);
+    // The same, in the form the context provider takes.
+    static Result<std::unique_ptr<ModelContext>> openContext(const QString &path);
 
     ~SqliteModelContext() override;
     SqliteModelContext(const SqliteModelContext &) = delete;
