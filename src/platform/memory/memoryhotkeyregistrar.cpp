@@ -1,36 +1,6 @@
 #include "platform/memory/memoryhotkeyregistrar.h"
 
-MemoryHotKeyRegistrar::MemoryHotKeyRegistrar(SettingsBackend &store) : m_table(store) {}
-
-HotKeyRegistrar::Shortcut MemoryHotKeyRegistrar::shortcut(const QString &name) const
-{
-    return m_table.shortcut(name);
-}
-
-Status MemoryHotKeyRegistrar::setShortcut(const QString &name, Shortcut shortcut)
-{
-    return m_table.setShortcut(name, shortcut);
-}
-
-void MemoryHotKeyRegistrar::reset(const QString &name)
-{
-    m_table.reset(name);
-}
-
-void MemoryHotKeyRegistrar::onKeyUp(const QString &name, QObject *context, std::function<void()> handler)
-{
-    m_table.addHandler(name, context, std::move(handler));
-}
-
-void MemoryHotKeyRegistrar::setEnabled(const QString &name, bool enabled)
-{
-    m_table.setEnabled(name, enabled);
-}
-
-bool MemoryHotKeyRegistrar::isEnabled(const QString &name) const
-{
-    return m_table.isEnabled(name);
-}
+MemoryHotKeyRegistrar::MemoryHotKeyRegistrar(SettingsBackend &store) : TableHotKeyRegistrar(store) {}
 
 int MemoryHotKeyRegistrar::trigger(const QString &name)
 {

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "platform/hotkeyregistrar.h"
-#include "platform/hotkeytable.h"
+#include "platform/tablehotkeyregistrar.h"
 
 // A hot-key registrar without a keyboard: tests release a name's shortcut by hand.
 // Recorded shortcuts go to the given settings store as with the real registrar.
-class MemoryHotKeyRegistrar : public HotKeyRegistrar
+class MemoryHotKeyRegistrar : public TableHotKeyRegistrar
 {
 public:
     explicit MemoryHotKeyRegistrar(SettingsBackend &store);
 
-    Shortcut shortcut(const QString &name) const override;
-    Status setShortcut(const QString &name, Shortcut shortcut) override;
-    void reset(const QString &name) override;
-    void onKeyUp(const QString &name, QObject *context, std::function<void()> handler) override;
-    void setEnabled(const QString &name, bool enabled) override;
-    bool isEnabled(const QString &name) const override;
 
     // A release of the name's shortcut: runs its handlers at once when the name is
     // enabled. Returns how many ran.
@@ -26,6 +19,4 @@ public:
     // Whether the name holds its key combination (enabled, with a live handler).
     bool isLive(const QString &name) const { return m_table.isLive(name); }
 
-private:
-    HotKeyTable m_table;
 };

@@ -321,6 +321,21 @@ void SqliteModelContext::forgetReleased()
     }
 }
 
+namespace {
+
+// The six stored fields after the id, in column order.
+void bindFields(QSqlQuery &query, const ClipboardItem &item)
+{
+    query.addBindValue(ItemDataCodec::encode(item.data()));
+    query.addBindValue(item.hashedData());
+    query.addBindValue(optionalText(item.sourceAppBundleIdentifier()));
+    query.addBindValue(optionalUrl(item.sourceAppBundleURL()));
+    query.addBindValue(dateValue(item.creationDate()));
+    query.addBindValue(item.timesPasted());
+}
+
+} // namespace
+
 Status SqliteModelContext::insert(const ClipboardItemPtr &item)
 {
     if (!item)
@@ -333,12 +348,7 @@ Status SqliteModelContext::insert(const ClipboardItemPtr &item)
         "INSERT INTO ClipboardItem (id, data, hashedData, sourceAppBundleIdentifier, sourceAppBundleURL, "
         "creationDate, timesPasted) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(item->id().toString(QUuid::WithoutBraces));
-    query.addBindValue(ItemDataCodec::encode(item->data()));
-    query.addBindValue(item->hashedData());
-    query.addBindValue(optionalText(item->sourceAppBundleIdentifier()));
-    query.addBindValue(optionalUrl(item->sourceAppBundleURL()));
-    query.addBindValue(dateValue(item->creationDate()));
-    query.addBindValue(item->timesPasted());
+    bindFields(query, *item);
     if (!query.exec())
         return Status::failure(failed(QStringLiteral("could not insert the entry"), query.lastError()));
 
@@ -360,12 +370,7 @@ Status SqliteModelContext::update(const ClipboardItemPtr &item)
     query.prepare(QStringLiteral(
         "UPDATE ClipboardItem SET data = ?, hashedData = ?, sourceAppBundleIdentifier = ?, sourceAppBundleURL = ?, "
         "creationDate = ?, timesPasted = ? WHERE rowid = ? AND id = ?"));
-    query.addBindValue(ItemDataCodec::encode(item->data()));
-    query.addBindValue(item->hashedData());
-    query.addBindValue(optionalText(item->sourceAppBundleIdentifier()));
-    query.addBindValue(optionalUrl(item->sourceAppBundleURL()));
-    query.addBindValue(dateValue(item->creationDate()));
-    query.addBindValue(item->timesPasted());
+    bindFields(query, *item);
     query.addBindValue(item->storeRowId());
     query.addBindValue(item->id().toString(QUuid::WithoutBraces));
     if (!query.exec())

@@ -27,7 +27,7 @@ constexpr int badAccess = 10;
 } // namespace
 
 X11HotKeyRegistrar::X11HotKeyRegistrar(SettingsBackend &store, QObject *parent)
-    : QObject(parent), m_table(store), m_superMask(Mod4Mask), m_altMask(Mod1Mask)
+    : QObject(parent), TableHotKeyRegistrar(store), m_superMask(Mod4Mask), m_altMask(Mod1Mask)
 {
     connect(&m_table, &HotKeyTable::changed, this, &X11HotKeyRegistrar::scheduleSync);
 
@@ -73,36 +73,6 @@ X11HotKeyRegistrar::~X11HotKeyRegistrar()
             ungrab(combination, held.variants);
         XFlush(m_display->get());
     }
-}
-
-HotKeyRegistrar::Shortcut X11HotKeyRegistrar::shortcut(const QString &name) const
-{
-    return m_table.shortcut(name);
-}
-
-Status X11HotKeyRegistrar::setShortcut(const QString &name, Shortcut shortcut)
-{
-    return m_table.setShortcut(name, shortcut);
-}
-
-void X11HotKeyRegistrar::reset(const QString &name)
-{
-    m_table.reset(name);
-}
-
-void X11HotKeyRegistrar::onKeyUp(const QString &name, QObject *context, std::function<void()> handler)
-{
-    m_table.addHandler(name, context, std::move(handler));
-}
-
-void X11HotKeyRegistrar::setEnabled(const QString &name, bool enabled)
-{
-    m_table.setEnabled(name, enabled);
-}
-
-bool X11HotKeyRegistrar::isEnabled(const QString &name) const
-{
-    return m_table.isEnabled(name);
 }
 
 // Changes made in one turn (register, then apply the enabled state) are applied

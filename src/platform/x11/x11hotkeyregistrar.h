@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/hotkeyregistrar.h"
-#include "platform/hotkeytable.h"
+#include "platform/tablehotkeyregistrar.h"
 
 #include <QHash>
 #include <QList>
@@ -32,19 +31,13 @@ typedef union _XEvent XEvent;
 // after any change, and after every keymap change, touching only what differs.
 //
 // Without an X11 display (offscreen) it says so once and grabs nothing.
-class X11HotKeyRegistrar : public QObject, public HotKeyRegistrar
+class X11HotKeyRegistrar : public QObject, public TableHotKeyRegistrar
 {
     Q_OBJECT
 public:
     explicit X11HotKeyRegistrar(SettingsBackend &store, QObject *parent = nullptr);
     ~X11HotKeyRegistrar() override;
 
-    Shortcut shortcut(const QString &name) const override;
-    Status setShortcut(const QString &name, Shortcut shortcut) override;
-    void reset(const QString &name) override;
-    void onKeyUp(const QString &name, QObject *context, std::function<void()> handler) override;
-    void setEnabled(const QString &name, bool enabled) override;
-    bool isEnabled(const QString &name) const override;
 
     // Whether the program runs on an X11 display whose keys can be grabbed.
     bool isAvailable() const { return m_display != nullptr; }
@@ -78,7 +71,6 @@ private:
     void press(int keycode, unsigned state);
     void release(int keycode);
 
-    HotKeyTable m_table;
     std::unique_ptr<X11Display> m_display;
     QSocketNotifier *m_notifier = nullptr;
     int m_xkbEventBase = -1;
