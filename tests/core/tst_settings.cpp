@@ -457,8 +457,9 @@ void TestSettings::defaultFileIsIniAtXdgConfigLocation()
     QCoreApplication::setOrganizationName(QStringLiteral("QuobbleTests"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_settings"));
     const QSettingsBackend backend;
-    QCOMPARE(backend.fileName(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                     + QStringLiteral("/QuobbleTests/tst_settings.ini"));
+    QCOMPARE(QDir::cleanPath(backend.fileName()),
+             QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + QStringLiteral("/QuobbleTests/tst_settings.ini")));
     QStandardPaths::setTestModeEnabled(false);
 }
 
