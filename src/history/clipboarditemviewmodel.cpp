@@ -174,7 +174,7 @@ QString ClipboardItemViewModel::subtitle() const
         if (const std::optional<QSize> size = imageHeaderSize())
             detail = formatImageSize(*size);
         else
-            detail = Strings::text("%lld lines").replace(QStringLiteral("%lld"), QString::number(lineCount(m_text)));
+            detail = Strings::count("%lld lines", lineCount(m_text));
         m_subtitle = formatByteCount(m_item->contentByteCount()) + QStringLiteral(" \u2022 ") + detail;
     }
     return *m_subtitle;

@@ -253,11 +253,11 @@ private slots:
         QTest::newRow("CR alone") << ItemData{rep(string, "a\rb\rc")} << "" << "5 bytes" + sep + "3 lines" << false;
         QTest::newRow("line separator") << ItemData{rep(string, "one\xe2\x80\xa8two")} << ""
                                         << "9 bytes" + sep + "2 lines" << false;
-        QTest::newRow("one byte") << ItemData{rep(string, "x")} << "" << "1 byte" + sep + "1 lines" << false;
+        QTest::newRow("one byte") << ItemData{rep(string, "x")} << "" << "1 byte" + sep + "1 line" << false;
         QTest::newRow("kilobyte") << ItemData{rep(string, QByteArray(1000, 'a'))} << ""
-                                  << "1 kB" + sep + "1 lines" << false;
+                                  << "1 kB" + sep + "1 line" << false;
         QTest::newRow("megabytes") << ItemData{rep(string, QByteArray(1234567, 'a'))} << ""
-                                   << "1.2 MB" + sep + "1 lines" << false;
+                                   << "1.2 MB" + sep + "1 line" << false;
 
         const QByteArray png = encode(filled(1920, 1080, Qt::green));
         QTest::newRow("image") << ItemData{rep(PasteboardType::png, png)} << ""
