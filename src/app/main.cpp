@@ -78,6 +78,11 @@ QString describe(const ClipboardItem &item)
 
 int main(int argc, char **argv)
 {
+    // Without an X11 display there is no clipboard to watch; say so plainly.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        diagnostics::line(QStringLiteral("Quobble needs an X11 session: DISPLAY is not set"));
+        return EXIT_FAILURE;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quobble"));
     QCoreApplication::setApplicationName(QStringLiteral("Quobble"));
