@@ -53,6 +53,11 @@ bool toAscii(QStringView group, char *buffer, qsizetype capacity, qsizetype &len
 
 std::optional<int64_t> readInteger(QStringView group)
 {
+    // Leading zeros do not change the value, however many there are: "000…0255" is 255.
+    qsizetype firstSignificant = 0;
+    while (firstSignificant + 1 < group.size() && group[firstSignificant] == u'0')
+        ++firstSignificant;
+    group = group.mid(firstSignificant);
     char buffer[32];
     qsizetype length = 0;
     if (!toAscii(group, buffer, sizeof buffer, length))

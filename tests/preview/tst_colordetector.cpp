@@ -68,6 +68,9 @@ void TestColorDetector::detect_data()
     // A number too small for a double still reads (as zero); one too large is out of range.
     colour("hue underflows to 0", "hsl(0." + QString(400, u'0') + "1, 100%, 50%)", red);
     none("hue overflows", "hsl(1" + QString(400, u'0') + ", 100%, 50%)");
+    // Leading zeros do not make a number too long to read.
+    colour("rgb with forty leading zeros", "rgb(" + QString(40, u'0') + "255, 0, " + QString(40, u'0') + ")", red);
+    colour("hsl with forty leading zeros", "hsl(" + QString(40, u'0') + "0, 100%, 50%)", red);
 
     none("0X upper case prefix", "0XFF0000");
     none("four digits", "#FFFF");
