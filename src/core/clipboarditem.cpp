@@ -95,13 +95,13 @@ std::optional<QImage> ClipboardItem::image() const
     if (isExcelText())
         return std::nullopt;
     // A fixed order, falling through undecodable bytes: a broken TIFF must not hide a good PNG.
-    static const char *const formats[] = {"PNG", "JPEG", "TIFF"};
-    for (qsizetype i = 0; i < imageTypeOrder().size(); ++i) {
-        const std::optional<QByteArray> bytes = dataForType(imageTypeOrder().at(i));
+    // The bytes say what they are (no format hint): another program's label may be wrong.
+    for (const QString &type : imageTypeOrder()) {
+        const std::optional<QByteArray> bytes = dataForType(type);
         if (!bytes)
             continue;
         QImage decoded;
-        if (decoded.loadFromData(*bytes, formats[i]) && !decoded.isNull())
+        if (decoded.loadFromData(*bytes) && !decoded.isNull())
             return decoded;
     }
     return std::nullopt;

@@ -224,7 +224,11 @@ std::optional<QString> resolveInFolder(const QString &dir, const QString &rest)
     if (QFileInfo(direct).isFile())
         return direct;
     for (qsizetype dash = rest.indexOf(u'-'); dash > 0; dash = rest.indexOf(u'-', dash + 1)) {
-        const QString sub = dir + u'/' + rest.left(dash);
+        // An id comes from window properties too: "." and ".." must not lead out of the folder.
+        const QString component = rest.left(dash);
+        if (component == u"." || component == u"..")
+            continue;
+        const QString sub = dir + u'/' + component;
         if (QFileInfo(sub).isDir()) {
             if (auto path = resolveInFolder(sub, rest.mid(dash + 1)))
                 return path;

@@ -258,6 +258,9 @@ void TestClipboardItem::imageAndContentByteCount_data()
     QTest::newRow("undecodable TIFF does not hide a PNG")
         << ItemData{rep(PasteboardType::tiff, brokenImage), rep(PasteboardType::png, png)} << QString() << QSize(3, 2)
         << qint64(png.size());
+    // The bytes decide what they are, as a label offered by another program may be wrong.
+    QTest::newRow("JPEG bytes offered as PNG") << ItemData{rep(PasteboardType::png, jpeg)} << QString() << QSize(5, 4)
+                                               << qint64(jpeg.size());
     QTest::newRow("PNG without bytes, JPEG") << ItemData{noBytes(PasteboardType::png), rep(PasteboardType::jpeg, jpeg)}
                                              << QString() << QSize(5, 4) << qint64(jpeg.size());
     QTest::newRow("only undecodable images") << ItemData{rep(PasteboardType::png, brokenImage),

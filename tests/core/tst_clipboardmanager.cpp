@@ -305,6 +305,26 @@ private slots:
         }
     }
 
+    // A copy whose marker names the very entry it duplicates replaces that entry once.
+    void duplicateThatIsAlsoThePredecessorIsReplacedOnce()
+    {
+        Rig rig;
+        const ItemData selfMarked = text("draft", {{PasteboardType::modified, QByteArray::number(rig.general.changeCount() + 1)}});
+        rig.general.writeItem(selfMarked);
+        rig.poll();
+        QCOMPARE(rig.published.size(), 1);
+        const ClipboardItemPtr first = rig.newest();
+        first->setTimesPasted(3);
+
+        rig.general.writeItem(selfMarked);
+        rig.poll();
+        QCOMPARE(rig.replaced.size(), 1);
+        QCOMPARE(rig.replaced.at(0).at(0).value<ClipboardItemPtr>(), first);
+        QCOMPARE(rig.published.size(), 2);
+        QCOMPARE(rig.newest()->timesPasted(), 3); // taken once, not added twice
+        QCOMPARE(rig.store->fetchAll().value(), QList<ClipboardItemPtr>{rig.newest()});
+    }
+
     void failingLookupSendsNothing()
     {
         Rig rig;

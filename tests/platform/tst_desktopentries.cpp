@@ -211,6 +211,11 @@ void TestDesktopEntries::scansFoldersFirstWins()
     QVERIFY(!DesktopEntries::byId("notes"));
     QVERIFY(!DesktopEntries::byId("missing"));
     QVERIFY(!DesktopEntries::byId("../system/applications/plain"));
+    // A '-' may stand for a subfolder but never for a step out of the folder:
+    // the id can come from a window property that any program sets.
+    TemporaryXdgData::writeFile(xdg.path("outside.desktop"), entry("Name=Outside\n"));
+    QVERIFY(!DesktopEntries::byId("vendor-..-..-..-outside"));
+    QVERIFY(!DesktopEntries::forWindow("vendor-..-..-..-outside", {}, {}, {}));
 
     QCOMPARE(DesktopEntries::urlForId("plain"), std::optional<QUrl>(QUrl::fromLocalFile(system2 + "/plain.desktop")));
     QCOMPARE(DesktopEntries::urlForId("missing"), std::optional<QUrl>());

@@ -425,6 +425,9 @@ void TestSqliteModelContext::codecRejectsDamage_data()
     QTest::newRow("bad presence") << QByteArray("\x01\0\0\0\x01\0\0\0\x01t\x02", 11) << "bad presence marker";
     QTest::newRow("name not UTF-8") << QByteArray("\x01\0\0\0\x01\0\0\0\x01\xff\0", 11) << "type name is not UTF-8";
     QTest::newRow("trailing bytes") << good + QByteArray(1, '\0') << "trailing bytes after data";
+    // The representations are a map: a type twice would make equality one-sided.
+    QTest::newRow("type twice") << ItemDataCodec::encode({rep(QStringLiteral("t"), "a"), noBytes(QStringLiteral("t"))})
+                                << "duplicate type name";
 }
 
 void TestSqliteModelContext::codecRejectsDamage()

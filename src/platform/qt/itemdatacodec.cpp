@@ -1,5 +1,6 @@
 #include "platform/qt/itemdatacodec.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -63,7 +64,8 @@ private:
 //     ...  the bytes             (only when presence is 1)
 //
 // Presence is explicit because SQL and QByteArray both blur "no bytes" and
-// "zero bytes", which the entry keeps apart. A blob never has trailing bytes.
+// "zero bytes", which the entry keeps apart. A blob never has trailing bytes
+// nor a type name twice.
 QByteArray ItemDataCodec::encode(const ItemData &data)
 {
     qsizetype size = 1 + 4;
@@ -109,6 +111,7 @@ Result<ItemData> ItemDataCodec::decode(const QByteArray &blob)
 
     ItemData data;
     data.reserve(count);
+    QSet<QString> seen;
     for (quint32 i = 0; i < count; ++i) {
         quint32 nameLength = 0;
         QByteArray name;
@@ -119,6 +122,10 @@ Result<ItemData> ItemDataCodec::decode(const QByteArray &blob)
         r.type = utf8.decode(name);
         if (utf8.hasError())
             return R::failure(QStringLiteral("type name is not UTF-8"));
+        // The representations form a map; a type twice is damage.
+        if (seen.contains(r.type))
+            return R::failure(QStringLiteral("duplicate type name"));
+        seen.insert(r.type);
 
         quint8 presence = 0;
         if (!reader.read(presence))
