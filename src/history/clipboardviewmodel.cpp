@@ -476,8 +476,14 @@ bool ClipboardViewModel::handleAction(KeyAction action, const KeyEvent &event, Q
     }
     // Return, Ctrl+digit and Ctrl+Backspace typed in the settings or Getting
     // Started window belong to that window, not to the history.
-    if (!m_windowScope.isHistoryWindow(window))
+    if (!m_windowScope.isHistoryWindow(window)) {
+        // Left Option let go over a menu or the settings still ends the Option state,
+        // or the next paste in the history would invert the formatting. Only a release
+        // counts here; the event itself goes on to that window.
+        if (action == KeyAction::optionChanged && !leftOptionDown)
+            QMetaObject::invokeMethod(this, [this] { updateOptionPressed(0); }, Qt::QueuedConnection);
         return false;
+    }
 
     // Decided now from the event; the lists and the selection are read when the work runs.
     switch (action) {

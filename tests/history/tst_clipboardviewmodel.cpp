@@ -788,6 +788,27 @@ private slots:
         QVERIFY2(changed, "the same key acts in the preview window");
     }
 
+    // Left Option held in the history window and let go in another of the program's
+    // windows (a context menu, the settings): the Option state ends with it, or the
+    // next Return in the history would paste with the formatting inverted. The
+    // release still goes on to that window.
+    void optionReleasedElsewhereEndsOptionState()
+    {
+        Fixture f;
+        f.storeEntries({"text"});
+        f.scope.windows = {&f.historyWindow};
+        f.build();
+        QTRY_COMPARE(f.selectedText(), "text");
+
+        QVERIFY(f.keys.send(key(leftOptionKey, option, KeyEvent::Type::flagsChanged), &f.historyWindow));
+        QTRY_VERIFY(f.model->isOptionPressed());
+        QVERIFY(!f.keys.send(key(leftOptionKey, 0, KeyEvent::Type::flagsChanged), &f.settingsWindow));
+        QTRY_VERIFY(!f.model->isOptionPressed());
+
+        QVERIFY(f.keys.send(key(returnKey), &f.historyWindow));
+        QTRY_COMPARE(f.pastes(), QStringList{"text"});
+    }
+
     // The real key path: Ctrl+Backspace in the history window deletes the selection
     // and never reaches the search field; in the settings window it is that field's
     // delete-word, and Return, Ctrl+1 and Down paste and move nothing.
