@@ -41,6 +41,7 @@ class TestMessageBoxAlertPresenter : public QObject
 private slots:
     void answers_data();
     void answers();
+    void parentGoneWhileShown();
 };
 
 void TestMessageBoxAlertPresenter::answers_data()
@@ -90,6 +91,23 @@ void TestMessageBoxAlertPresenter::answers()
     QCOMPARE(presenter.runModal(alert), response);
     QCOMPARE(shownTexts, (QStringList{alert.messageText, alert.informativeText}));
     QCOMPARE(shownOrder, alert.buttons);
+}
+
+// The window the alert belongs to is destroyed while the alert is up (the
+// program quits, say): the alert goes with it and answers as its cancel button.
+void TestMessageBoxAlertPresenter::parentGoneWhileShown()
+{
+    auto *window = new QWidget;
+    QPointer<QMessageBox> shown;
+    whenShown([&](QMessageBox *box) {
+        shown = box;
+        delete window;
+    });
+
+    MessageBoxAlertPresenter presenter(window);
+    const AlertSpec alert{QStringLiteral("Title"), QString(), {QStringLiteral("Not Now"), QStringLiteral("Open")}, 0};
+    QCOMPARE(presenter.runModal(alert), 1000);
+    QVERIFY(shown.isNull());
 }
 
 QTEST_MAIN(TestMessageBoxAlertPresenter)

@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 namespace {
 
 QByteArray operator""_b(const char *s, size_t n) { return QByteArray(s, qsizetype(n)); }
@@ -15,6 +18,12 @@ QByteArray operator""_b(const char *s, size_t n) { return QByteArray(s, qsizetyp
 bool xdotool(const QStringList &arguments)
 {
     return XvfbSession::run(QStringList{QStringLiteral("xdotool")} + arguments).exitCode == 0;
+}
+
+// Descriptors this process holds; each X connection of its own is one.
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
 ClipboardItemPtr entry(const ItemData &data)
@@ -142,6 +151,35 @@ private slots:
         QVERIFY(!offered.contains(QStringLiteral("application/rtf")));
     }
 
+    // A lock key that is on sets a modifier bit for good; waiting for it would
+    // drop every paste made with NumLock or CapsLock on.
+    void lockedModifiersDoNotHoldTheKeystroke_data()
+    {
+        QTest::addColumn<QString>("lockKey");
+        QTest::newRow("NumLock on") << QStringLiteral("Num_Lock");
+        QTest::newRow("CapsLock on") << QStringLiteral("Caps_Lock");
+    }
+
+    void lockedModifiersDoNotHoldTheKeystroke()
+    {
+        QFETCH(QString, lockKey);
+        XvfbSession &session = XvfbSession::current();
+        PasteTargetWindow field(session);
+        QVERIFY(field.waitUntilShown());
+        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
+        X11PasteRig rig(X11Display::applicationDisplayName());
+        rig.target.recordActiveWindow();
+
+        QVERIFY(xdotool({QStringLiteral("key"), lockKey}));
+        const auto lockOff = qScopeGuard([&] { xdotool({QStringLiteral("key"), lockKey}); });
+        rig.manager->copyToPasteboard(entry({{PasteboardType::string, "locked"_b}}), true);
+        QElapsedTimer clock;
+        clock.start();
+        rig.manager->paste();
+        QTRY_COMPARE_WITH_TIMEOUT(field.text(), QStringLiteral("locked"), X11PasteTarget::modifierTimeoutMs + 2000);
+        QVERIFY(clock.elapsed() < X11PasteTarget::modifierTimeoutMs);
+    }
+
     void keystrokeIsDroppedWhenModifiersStayDown()
     {
         XvfbSession &session = XvfbSession::current();
@@ -170,6 +208,34 @@ private slots:
         QCOMPARE(field.text(), QString());
     }
 
+    // The program quits (its clipboard manager goes) while the keystroke waits
+    // for the modifiers: nothing is typed later, and no X connection stays open.
+    void quittingWhileAKeystrokeWaits()
+    {
+        XvfbSession &session = XvfbSession::current();
+        PasteTargetWindow field(session);
+        QVERIFY(field.waitUntilShown());
+        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
+        const int openBefore = openFileCount();
+        {
+            X11PasteRig rig(X11Display::applicationDisplayName());
+            rig.target.recordActiveWindow();
+            QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("super")}));
+            rig.manager->copyToPasteboard(entry({{PasteboardType::string, "too late"_b}}), true);
+            rig.manager->paste();
+            QTRY_VERIFY(rig.target.isWaiting());
+            QVERIFY(openFileCount() > openBefore);
+            rig.manager.reset();
+            QTRY_VERIFY(!rig.target.isWaiting());
+            QCOMPARE(openFileCount(), openBefore);
+            QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("shift"), QStringLiteral("super")}));
+            QTest::qWait(200);
+            QVERIFY(rig.poster.events.isEmpty());
+        }
+        QCOMPARE(openFileCount(), openBefore);
+        QCOMPARE(field.text(), QString());
+    }
+
     void newerPasteReplacesAWaitingKeystroke()
     {
         XvfbSession &session = XvfbSession::current();
@@ -194,6 +260,51 @@ private slots:
         // One keystroke: the field shows the text once, not twice.
         QCOMPARE(field.text(), QStringLiteral("second"));
         QCOMPARE(rig.poster.events.size(), 2);
+    }
+
+    // Ctrl+V needs a key that gives Control. Without Control_L the right one
+    // stands in; without either, pressing V alone would type a letter into the
+    // user's text, so nothing is sent.
+    void controlKeyOfTheKeymap_data()
+    {
+        QTest::addColumn<QList<unsigned long>>("removed");
+        QTest::addColumn<QString>("arrives");
+        QTest::newRow("no Control_L") << QList<unsigned long>{XK_Control_L} << QStringLiteral("needs ctrl");
+        QTest::newRow("no Control key") << QList<unsigned long>{XK_Control_L, XK_Control_R} << QString();
+    }
+
+    void controlKeyOfTheKeymap()
+    {
+        QFETCH(QList<unsigned long>, removed);
+        QFETCH(QString, arrives);
+        XvfbSession &session = XvfbSession::current();
+        PasteTargetWindow field(session);
+        QVERIFY(field.waitUntilShown());
+        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
+        {
+            X11Display display(X11Display::applicationDisplayName());
+            QVERIFY(display);
+            for (const KeySym control : removed) {
+                KeySym none = NoSymbol;
+                const KeyCode code = XKeysymToKeycode(display.get(), control);
+                QVERIFY(code != 0);
+                XChangeKeyboardMapping(display.get(), code, 1, &none, 1);
+            }
+            XSync(display.get(), False);
+        }
+        X11PasteRig rig(X11Display::applicationDisplayName());
+        rig.target.recordActiveWindow();
+
+        LineCapture lines;
+        rig.manager->copyToPasteboard(entry({{PasteboardType::string, "needs ctrl"_b}}), true);
+        rig.manager->paste();
+        QTRY_COMPARE(rig.poster.events.size(), 2);
+        if (arrives.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(lines.lines().contains(
+                QStringLiteral("key event not posted: the keymap has no key for one of its modifiers")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(field.text(), arrives, 5000);
     }
 
     void withoutXTestNothingIsPosted()

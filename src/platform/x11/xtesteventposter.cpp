@@ -32,6 +32,18 @@ constexpr Modifier modifiers[] = {
     {0x100000, 0x8, 0x10, XK_Control_L, XK_Control_R},   // Command: Ctrl is the paste modifier here
 };
 
+// The same modifier on the other side of the keyboard.
+KeySym otherSide(KeySym keysym)
+{
+    for (const Modifier &m : modifiers) {
+        if (keysym == m.left)
+            return m.right;
+        if (keysym == m.right)
+            return m.left;
+    }
+    return NoSymbol;
+}
+
 } // namespace
 
 XTestEventPoster::XTestEventPoster(QByteArray displayName)
@@ -79,9 +91,22 @@ void XTestEventPoster::post(const KeyboardEvent &event)
         return;
     }
     QList<KeyCode> modifierKeys;
+    bool modifierMissing = false;
     for (unsigned long keysym : modifierKeysyms(event.flags)) {
-        if (const KeyCode code = XKeysymToKeycode(display, keysym))
+        KeyCode code = XKeysymToKeycode(display, keysym);
+        if (!code && otherSide(keysym) != NoSymbol)
+            code = XKeysymToKeycode(display, otherSide(keysym));
+        if (code)
             modifierKeys.append(code);
+        else
+            modifierMissing = true;
+    }
+    if (event.keyDown && modifierMissing) {
+        // Without its modifier the key would type its letter into the target.
+        diagnostics::line(QStringLiteral("key event not posted: the keymap has no key for one of its modifiers"));
+        if (m_keysDown <= 0)
+            m_display.reset();
+        return;
     }
     if (event.keyDown) {
         for (KeyCode code : modifierKeys)
