@@ -2,22 +2,13 @@
 // the time from a change to the stored entry for a 10 MiB text and a 6 MB PNG offered
 // by xclip. One line per figure.
 
-#include "support/storingsubscriber.h"
+#include "support/x11captureengine.h"
 #include "support/xvfbsession.h"
 
-#include "core/bundleprovider.h"
 #include "core/clipboardmanager.h"
-#include "core/contextprovider.h"
 #include "core/notifications.h"
 #include "core/pasteboardtype.h"
-#include "core/permissionsmanaging.h"
 #include "core/settings.h"
-#include "core/systemappbridge.h"
-#include "platform/memory/memorypasteboard.h"
-#include "platform/qt/qsettingsbackend.h"
-#include "platform/qt/sqlitemodelcontext.h"
-#include "platform/x11/x11pasteboard.h"
-#include "platform/x11/x11workspace.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -34,47 +25,7 @@
 
 namespace {
 
-struct NoPermissions : PermissionsManaging
-{
-    bool isAccessibilityAllowed() override { return false; }
-    void requestPermission() override {}
-};
-
-struct Engine
-{
-    explicit Engine(const QString &folder)
-        : backend(folder + QStringLiteral("/settings.ini"))
-        , bridge(workspace)
-        , settings(backend, bridge)
-        , provider(openStore(folder))
-        , bundles(workspace)
-        , pasteboard(*QGuiApplication::clipboard())
-        , manager(permissions, bundles, provider, pasteboard, registry, settings, notifications, PasteServices{}, {})
-        , subscriber(manager, provider.context())
-    {
-    }
-
-    static std::unique_ptr<ModelContext> openStore(const QString &folder)
-    {
-        auto opened = SqliteModelContext::open(folder + QStringLiteral("/history.sqlite"));
-        if (!opened)
-            qFatal("cannot open the store: %s", qPrintable(opened.error()));
-        return std::move(opened.value());
-    }
-
-    X11Workspace workspace;
-    QSettingsBackend backend;
-    SystemAppBridge bridge;
-    Settings settings;
-    ContextProvider provider;
-    BundleProvider bundles;
-    NoPermissions permissions;
-    X11Pasteboard pasteboard;
-    MemoryPasteboardRegistry registry;
-    Notifications notifications;
-    ClipboardManager manager;
-    StoringSubscriber subscriber;
-};
+using Engine = X11CaptureEngine;
 
 QByteArray noisePng(int width, int height, quint32 seed)
 {

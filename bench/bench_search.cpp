@@ -5,6 +5,7 @@
 // replaces: how soon the new results arrive, how long the old workers stay busy,
 // and the longest stall of the main thread meanwhile.
 
+#include "support/searchableentry.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "history/searchmanager.h"
@@ -23,23 +24,7 @@
 
 namespace {
 
-class Entry : public Searchable
-{
-public:
-    Entry(QString text, std::optional<QString> appName, QDateTime date)
-        : m_text(std::move(text)), m_appName(std::move(appName)), m_date(std::move(date))
-    {
-    }
-    QString text() const override { return m_text; }
-    std::optional<QString> sourceAppName() const override { return m_appName; }
-    QDateTime creationDate() const override { return m_date; }
-
-private:
-    QString m_text;
-    std::optional<QString> m_appName;
-    QDateTime m_date;
-};
-
+using Entry = SearchableEntry;
 using EntryPtr = std::shared_ptr<Entry>;
 
 const QStringList words{"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india",

@@ -1,21 +1,12 @@
 #include "support/linecapture.h"
-#include "support/storingsubscriber.h"
+#include "support/x11captureengine.h"
 #include "support/xdgapplicationfixtures.h"
 #include "support/xvfbsession.h"
 
-#include "core/bundleprovider.h"
 #include "core/clipboardmanager.h"
-#include "core/contextprovider.h"
 #include "core/notifications.h"
 #include "core/pasteboardtype.h"
-#include "core/permissionsmanaging.h"
 #include "core/settings.h"
-#include "core/systemappbridge.h"
-#include "platform/memory/memorypasteboard.h"
-#include "platform/qt/qsettingsbackend.h"
-#include "platform/qt/sqlitemodelcontext.h"
-#include "platform/x11/x11pasteboard.h"
-#include "platform/x11/x11workspace.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -29,12 +20,6 @@
 #include <memory>
 
 namespace {
-
-struct NoPermissions : PermissionsManaging
-{
-    bool isAccessibilityAllowed() override { return false; }
-    void requestPermission() override {}
-};
 
 QByteArray pngBytes()
 {
@@ -50,19 +35,11 @@ QByteArray pngBytes()
     return bytes;
 }
 
-// The capture engine as the program builds it, on the real clipboard and workspace,
-// with a store and settings in a temporary folder.
-struct Engine
+// The engine, listening, with spies on what it publishes.
+struct Engine : X11CaptureEngine
 {
     explicit Engine(const QString &folder)
-        : backend(folder + QStringLiteral("/settings.ini"))
-        , bridge(workspace)
-        , settings(backend, bridge)
-        , provider(openStore(folder))
-        , bundles(workspace)
-        , pasteboard(*QGuiApplication::clipboard())
-        , manager(permissions, bundles, provider, pasteboard, registry, settings, notifications, PasteServices{}, {})
-        , subscriber(manager, provider.context())
+        : X11CaptureEngine(folder)
         , published(&manager, &ClipboardManager::newItem)
         , replaced(&manager, &ClipboardManager::duplicateItem)
         , copied(&notifications, &Notifications::itemCopied)
@@ -70,28 +47,6 @@ struct Engine
         manager.startListening();
     }
 
-    static std::unique_ptr<ModelContext> openStore(const QString &folder)
-    {
-        auto opened = SqliteModelContext::open(folder + QStringLiteral("/history.sqlite"));
-        if (!opened)
-            qFatal("cannot open the test store: %s", qPrintable(opened.error()));
-        return std::move(opened.value());
-    }
-
-    QList<ClipboardItemPtr> stored() { return provider.context().fetchAll().value(); }
-
-    X11Workspace workspace;
-    QSettingsBackend backend;
-    SystemAppBridge bridge;
-    Settings settings;
-    ContextProvider provider;
-    BundleProvider bundles;
-    NoPermissions permissions;
-    X11Pasteboard pasteboard;
-    MemoryPasteboardRegistry registry;
-    Notifications notifications;
-    ClipboardManager manager;
-    StoringSubscriber subscriber;
     QSignalSpy published;
     QSignalSpy replaced;
     QSignalSpy copied;

@@ -1,3 +1,4 @@
+#include "support/searchableentry.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "history/searchmanager.h"
@@ -10,24 +11,7 @@
 
 namespace {
 
-// A searchable element with fixed values.
-class Entry : public Searchable
-{
-public:
-    Entry(QString text, std::optional<QString> appName, QDateTime date)
-        : m_text(std::move(text)), m_appName(std::move(appName)), m_date(std::move(date))
-    {
-    }
-    QString text() const override { return m_text; }
-    std::optional<QString> sourceAppName() const override { return m_appName; }
-    QDateTime creationDate() const override { return m_date; }
-
-private:
-    QString m_text;
-    std::optional<QString> m_appName;
-    QDateTime m_date;
-};
-
+using Entry = SearchableEntry;
 using EntryPtr = std::shared_ptr<Entry>;
 using Results = QList<SearchResult<Entry>>;
 
