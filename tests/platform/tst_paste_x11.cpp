@@ -20,6 +20,13 @@ bool xdotool(const QStringList &arguments)
     return XvfbSession::run(QStringList{QStringLiteral("xdotool")} + arguments).exitCode == 0;
 }
 
+// The target field shown and made the active window, as the user left it.
+bool showAndActivate(PasteTargetWindow &field)
+{
+    return field.waitUntilShown()
+        && xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())});
+}
+
 // Descriptors this process holds; each X connection of its own is one.
 int openFileCount()
 {
@@ -165,8 +172,7 @@ private slots:
         QFETCH(QString, lockKey);
         XvfbSession &session = XvfbSession::current();
         PasteTargetWindow field(session);
-        QVERIFY(field.waitUntilShown());
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
+        QVERIFY(showAndActivate(field));
         X11PasteRig rig(X11Display::applicationDisplayName());
         rig.target.recordActiveWindow();
 
@@ -184,8 +190,7 @@ private slots:
     {
         XvfbSession &session = XvfbSession::current();
         PasteTargetWindow field(session);
-        QVERIFY(field.waitUntilShown());
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
+        QVERIFY(showAndActivate(field));
         X11PasteRig rig(X11Display::applicationDisplayName());
         rig.target.recordActiveWindow();
 
@@ -214,8 +219,7 @@ private slots:
     {
         XvfbSession &session = XvfbSession::current();
         PasteTargetWindow field(session);
-        QVERIFY(field.waitUntilShown());
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
+        QVERIFY(showAndActivate(field));
         const int openBefore = openFileCount();
         {
             X11PasteRig rig(X11Display::applicationDisplayName());
@@ -240,8 +244,7 @@ private slots:
     {
         XvfbSession &session = XvfbSession::current();
         PasteTargetWindow field(session);
-        QVERIFY(field.waitUntilShown());
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
+        QVERIFY(showAndActivate(field));
         X11PasteRig rig(X11Display::applicationDisplayName());
         rig.target.recordActiveWindow();
 
@@ -279,8 +282,7 @@ private slots:
         QFETCH(QString, arrives);
         XvfbSession &session = XvfbSession::current();
         PasteTargetWindow field(session);
-        QVERIFY(field.waitUntilShown());
-        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
+        QVERIFY(showAndActivate(field));
         {
             X11Display display(X11Display::applicationDisplayName());
             QVERIFY(display);
