@@ -7,8 +7,8 @@
 
 #include "core/clipboardmanager.h"
 #include "core/notifications.h"
-#include "core/pasteboardtype.h"
 #include "core/settings.h"
+#include "vocabulary/pasteboardtype.h"
 
 #include <QBuffer>
 #include <QClipboard>

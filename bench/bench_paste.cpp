@@ -3,11 +3,11 @@
 // this one just before paste(), the target when its text changes. The interval
 // covers the deferred turn, the focus return, the modifier wait, XTest and the
 // target's selection request served by this process.
-#include "core/pasteboardtype.h"
 #include "platform/x11/x11display.h"
 #include "support/pastetargetwindow.h"
 #include "support/x11pasterig.h"
 #include "support/xvfbsession.h"
+#include "vocabulary/pasteboardtype.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,7 +68,8 @@ QList<double> measure(X11PasteRig &rig, PasteTargetWindow &field, bool showHisto
         rig.target.recordActiveWindow();
         if (showHistory) {
             rig.history.show();
-            QTest::qWaitForWindowExposed(&rig.history);
+            if (!QTest::qWaitForWindowExposed(&rig.history))
+                qFatal("the history stand-in never appeared");
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(rig.history.winId())});
         }
         // The user's keys, pressed and released through XTest from here so the release is stamped exactly.

@@ -2,12 +2,12 @@
 // the cost per MB of each detector on the large inputs, and JSON reformatting.
 // Texts are QStrings: decoding an entry from UTF-8 belongs to the item view model.
 
-#include "core/diagnostics.h"
-#include "preview/colordetector.h"
-#include "preview/datedetector.h"
-#include "preview/jsondetector.h"
-#include "preview/jsonscanner.h"
-#include "preview/snipwisemanager.h"
+#include "preview/snipwise/colordetector.h"
+#include "preview/snipwise/datedetector.h"
+#include "preview/snipwise/jsondetector.h"
+#include "preview/snipwise/jsonscanner.h"
+#include "preview/snipwise/snipwisemanager.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

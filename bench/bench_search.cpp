@@ -5,12 +5,12 @@
 // replaces: how soon the new results arrive, how long the old workers stay busy,
 // and the longest stall of the main thread meanwhile.
 
-#include "support/searchableentry.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "history/searchmanager.h"
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryworkspace.h"
+#include "support/searchableentry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

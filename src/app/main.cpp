@@ -4,7 +4,6 @@
 
 #include "core/bundleprovider.h"
 #include "core/clipboardmanager.h"
-#include "core/diagnostics.h"
 #include "core/contextprovider.h"
 #include "core/dialogmanager.h"
 #include "core/notifications.h"
@@ -12,7 +11,7 @@
 #include "core/permissionsmanager.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
-#include "platform/memory/memorypasteboard.h"
+#include "platform/inprocess/memorypasteboard.h"
 #include "platform/modelcontext.h"
 #include "platform/qt/messageboxalertpresenter.h"
 #include "platform/qt/qsettingsbackend.h"
@@ -25,6 +24,7 @@
 #include "platform/x11/xkbkeycodemapper.h"
 #include "platform/x11/xtesteventposter.h"
 #include "platform/x11/xtesteventpostingaccess.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QApplication>
 #include <QClipboard>

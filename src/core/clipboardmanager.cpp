@@ -2,10 +2,8 @@
 
 #include "core/bundleproviding.h"
 #include "core/contextprovider.h"
-#include "core/diagnostics.h"
 #include "core/keyboardlayout.h"
 #include "core/notifications.h"
-#include "core/pasteboardtype.h"
 #include "core/permissionsmanaging.h"
 #include "core/settings.h"
 #include "core/windowhiding.h"
@@ -14,6 +12,9 @@
 #include "platform/modelcontext.h"
 #include "platform/pasteboard.h"
 #include "platform/pastetarget.h"
+#include "vocabulary/diagnostics.h"
+#include "vocabulary/keycodes.h"
+#include "vocabulary/pasteboardtype.h"
 
 #include <algorithm>
 
@@ -241,8 +242,8 @@ void ClipboardManager::postPasteKeystroke()
     // The layout is read when the keystroke goes out, so a switch made while
     // the target was being readied counts.
     const auto send = [services] {
-        constexpr quint16 keyCodeV = 9;
-        constexpr quint64 leftCommandFlags = 0x100000 | 0x8;
+        constexpr quint16 keyCodeV = KeyCodes::v;
+        constexpr quint64 leftCommandFlags = ModifierMasks::command | ModifierMasks::leftCommandDevice;
         const std::optional<quint16> mapped = services.keyCodeMapper->keyCodeForCharacter(u'v');
         const KeyboardLayout layout(*services.layoutSource);
         const quint16 keyCode = layout.isCommandLayout() || !mapped ? keyCodeV : *mapped;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/clipboarditem.h"
 #include "core/clipboardmanaging.h"
 #include "core/pasteservices.h"
-#include "core/result.h"
+#include "vocabulary/clipboarditem.h"
+#include "vocabulary/result.h"
 
 #include <QHash>
 #include <QObject>

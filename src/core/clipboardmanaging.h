@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clipboarditem.h"
+#include "vocabulary/clipboarditem.h"
 
 class Pasteboard;
 

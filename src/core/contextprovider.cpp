@@ -1,8 +1,8 @@
 #include "core/contextprovider.h"
 
-#include "core/diagnostics.h"
 #include "core/dialogmanager.h"
 #include "platform/modelcontext.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QStandardPaths>
 

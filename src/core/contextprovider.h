@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/result.h"
+#include "vocabulary/result.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "core/dialogmanager.h"
 
-#include "core/strings.h"
 #include "platform/alertpresenter.h"
 #include "platform/workspace.h"
+#include "vocabulary/strings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "core/permissionsmanager.h"
 
-#include "core/strings.h"
 #include "platform/alertpresenter.h"
 #include "platform/eventpostingaccess.h"
 #include "platform/workspace.h"
+#include "vocabulary/strings.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #include "core/settings.h"
 
-#include "core/diagnostics.h"
 #include "core/systemappbridge.h"
 #include "platform/settingsbackend.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

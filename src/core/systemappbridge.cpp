@@ -1,7 +1,7 @@
 #include "core/systemappbridge.h"
 
-#include "core/diagnostics.h"
 #include "platform/workspace.h"
+#include "vocabulary/diagnostics.h"
 
 namespace {
 

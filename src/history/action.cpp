@@ -4,20 +4,14 @@
 
 namespace {
 
-constexpr uint16_t returnKey = 36;
-constexpr uint16_t deleteKey = 51; // the backspace key
-constexpr uint16_t downArrow = 125;
-constexpr uint16_t upArrow = 126;
-constexpr uint16_t commaKey = 43;
-constexpr uint16_t escapeKey = 53;
-constexpr uint16_t leftOptionKey = 58;
+using namespace KeyCodes;
 
 // Digit index of key codes 18...28 by position; -1 marks the "=" (24) and "-" (27) keys.
 constexpr std::array<int, 11> digitIndexTable{0, 1, 2, 3, 5, 4, -1, 8, 6, -1, 7};
 
 bool isDigitKey(uint16_t keyCode)
 {
-    return std::find(digitKeyCodes.cbegin(), digitKeyCodes.cend(), keyCode) != digitKeyCodes.cend();
+    return std::find(digits.cbegin(), digits.cend(), keyCode) != digits.cend();
 }
 
 } // namespace
@@ -41,11 +35,11 @@ KeyAction Action::action(const KeyEvent &event)
         return KeyAction::up;
     if (code == downArrow)
         return KeyAction::down;
-    if (code == commaKey && command)
+    if (code == comma && command)
         return KeyAction::settings;
-    if (code == escapeKey)
+    if (code == escape)
         return KeyAction::escape;
-    if (code == leftOptionKey)
+    if (code == leftOption)
         return KeyAction::optionChanged;
     if (code == deleteKey && command)
         return KeyAction::delete_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/keyevent.h"
+#include "vocabulary/keyevent.h"
 
 #include <array>
 #include <cstdint>
@@ -16,9 +16,6 @@ enum class KeyAction : int {
     optionChanged = 6,
     none = 7,
 };
-
-// Key codes of the digit keys 1 to 9, in digit order (ANSI positions, so not ascending).
-inline constexpr std::array<uint16_t, 9> digitKeyCodes{18, 19, 20, 21, 23, 22, 26, 28, 25};
 
 // Zero-based index of the digit (1 gives 0, 9 gives 8) for a digit key code; -1 otherwise.
 int digitIndexForKeyCode(uint16_t keyCode);

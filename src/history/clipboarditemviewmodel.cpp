@@ -1,13 +1,13 @@
 #include "history/clipboarditemviewmodel.h"
 
 #include "core/clipboardmanaging.h"
-#include "core/diagnostics.h"
-#include "core/pasteboardtype.h"
 #include "core/settings.h"
-#include "core/strings.h"
 #include "platform/modelcontext.h"
 #include "platform/workspace.h"
-#include "preview/snipwisemanager.h"
+#include "preview/snipwise/snipwisemanager.h"
+#include "vocabulary/diagnostics.h"
+#include "vocabulary/pasteboardtype.h"
+#include "vocabulary/strings.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/clipboarditem.h"
 #include "history/searchable.h"
-#include "preview/snipwisedetectable.h"
+#include "preview/snipwise/snipwisedetectable.h"
+#include "vocabulary/clipboarditem.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,8 +2,6 @@
 
 #include "core/clipboardmanaging.h"
 #include "core/contextprovider.h"
-#include "core/diagnostics.h"
-#include "core/hotkeynames.h"
 #include "core/notifications.h"
 #include "core/settings.h"
 #include "history/historywindowscope.h"
@@ -11,6 +9,8 @@
 #include "history/searchviewmodel.h"
 #include "platform/hotkeyregistrar.h"
 #include "platform/modelcontext.h"
+#include "vocabulary/diagnostics.h"
+#include "vocabulary/hotkeynames.h"
 
 #include <QSet>
 #include <algorithm>
@@ -20,9 +20,6 @@ namespace {
 const QString newItemLabel = QStringLiteral("ClipboardNewItemReceiver");
 const QString duplicateItemLabel = QStringLiteral("ClipboardDuplicateItemReceiver");
 const QString searchTermLabel = QStringLiteral("DebouncedSearchTerm");
-
-constexpr uint16_t leftOptionKeyCode = 58;
-constexpr uint16_t rightOptionKeyCode = 61;
 
 // One trace line per event of a subscription: its label, then what happened.
 // Entries appear by identifier only; neither content nor the search term is written.
@@ -451,9 +448,9 @@ bool ClipboardViewModel::recordOptionKeys(const KeyEvent &event)
     if (!event.hasFlag(KeyEvent::optionFlag)) {
         m_leftOptionDown = false;
         m_rightOptionDown = false;
-    } else if (event.type == KeyEvent::Type::flagsChanged && event.keyCode == leftOptionKeyCode) {
+    } else if (event.type == KeyEvent::Type::flagsChanged && event.keyCode == KeyCodes::leftOption) {
         m_leftOptionDown = m_rightOptionDown ? !m_leftOptionDown : true;
-    } else if (event.type == KeyEvent::Type::flagsChanged && event.keyCode == rightOptionKeyCode) {
+    } else if (event.type == KeyEvent::Type::flagsChanged && event.keyCode == KeyCodes::rightOption) {
         m_rightOptionDown = m_leftOptionDown ? !m_rightOptionDown : true;
     }
     return m_leftOptionDown;

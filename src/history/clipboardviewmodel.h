@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/baseeventmanager.h"
-#include "core/clipboarditem.h"
+#include "history/baseeventmanager.h"
 #include "history/clipboarditempublisher.h"
 #include "history/clipboarditemviewmodel.h"
 #include "history/searchresult.h"
+#include "vocabulary/clipboarditem.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/hotkeynames.h"
-#include "core/result.h"
+#include "vocabulary/hotkeynames.h"
+#include "vocabulary/result.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/keyevent.h"
+#include "vocabulary/keyevent.h"
 
 #include <QObject>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clipboarditem.h"
-#include "core/result.h"
+#include "vocabulary/clipboarditem.h"
+#include "vocabulary/result.h"
 
 #include <QList>
 #include <QUuid>

@@ -1,5 +1,5 @@
-#include "core/clipboarditem.h"
-#include "core/pasteboardtype.h"
+#include "vocabulary/clipboarditem.h"
+#include "vocabulary/pasteboardtype.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "core/permissionsmanager.h"
-#include "core/strings.h"
+#include "vocabulary/strings.h"
 #include "platform/memory/memoryeventpostingaccess.h"
 #include "platform/memory/memoryworkspace.h"
 #include "platform/memory/scriptedalertpresenter.h"

@@ -105,12 +105,12 @@ private slots:
     // Both tables agree: the n-th digit key code has index n, and no other code has an index.
     void digitTablesAgree()
     {
-        for (int digit = 0; digit < int(digitKeyCodes.size()); ++digit)
-            QCOMPARE(::digitIndexForKeyCode(digitKeyCodes[size_t(digit)]), digit);
+        for (int digit = 0; digit < int(KeyCodes::digits.size()); ++digit)
+            QCOMPARE(::digitIndexForKeyCode(KeyCodes::digits[size_t(digit)]), digit);
         int indexed = 0;
         for (int code = 0; code <= 0xFFFF; ++code)
             indexed += ::digitIndexForKeyCode(uint16_t(code)) >= 0 ? 1 : 0;
-        QCOMPARE(indexed, int(digitKeyCodes.size()));
+        QCOMPARE(indexed, int(KeyCodes::digits.size()));
     }
 };
 

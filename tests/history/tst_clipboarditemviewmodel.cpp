@@ -1,13 +1,13 @@
 #include "core/clipboardmanaging.h"
-#include "core/pasteboardtype.h"
+#include "vocabulary/pasteboardtype.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "history/clipboarditemviewmodel.h"
 #include "platform/memory/memorymodelcontext.h"
-#include "platform/memory/memorypasteboard.h"
+#include "platform/inprocess/memorypasteboard.h"
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/workspace.h"
-#include "preview/snipwisemanager.h"
+#include "preview/snipwise/snipwisemanager.h"
 #include "support/linecapture.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "core/clipboardmanaging.h"
 #include "core/contextprovider.h"
 #include "core/notifications.h"
-#include "core/pasteboardtype.h"
+#include "vocabulary/pasteboardtype.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "history/clipboardviewmodel.h"
@@ -11,11 +11,11 @@
 #include "platform/memory/memoryhotkeyregistrar.h"
 #include "platform/memory/memorylocalkeymonitor.h"
 #include "platform/memory/memorymodelcontext.h"
-#include "platform/memory/memorypasteboard.h"
+#include "platform/inprocess/memorypasteboard.h"
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryworkspace.h"
 #include "platform/qt/qtlocalkeymonitor.h"
-#include "preview/snipwisemanager.h"
+#include "preview/snipwise/snipwisemanager.h"
 #include "support/linecapture.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/desktopentries.h"
+#include "platform/xdg/desktopentries.h"
 #include "support/temporaryxdgdata.h"
 
 #include <QtTest>

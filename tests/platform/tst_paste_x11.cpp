@@ -1,5 +1,5 @@
-#include "core/pasteboardtype.h"
-#include "core/strings.h"
+#include "vocabulary/pasteboardtype.h"
+#include "vocabulary/strings.h"
 #include "platform/x11/x11display.h"
 #include "support/linecapture.h"
 #include "support/pastetargetwindow.h"

@@ -1,5 +1,5 @@
 #include "core/permissionsmanager.h"
-#include "platform/qt/settingsaddressmapper.h"
+#include "platform/xdg/settingsaddressmapper.h"
 
 #include <QFile>
 #include <QTemporaryDir>

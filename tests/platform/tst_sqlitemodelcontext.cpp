@@ -1,4 +1,4 @@
-#include "core/pasteboardtype.h"
+#include "vocabulary/pasteboardtype.h"
 #include "platform/qt/itemdatacodec.h"
 #include "platform/qt/sqlitemodelcontext.h"
 #include "support/linecapture.h"

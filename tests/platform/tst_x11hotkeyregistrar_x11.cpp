@@ -1,7 +1,7 @@
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/x11/x11display.h"
 #include "platform/x11/x11hotkeyregistrar.h"
-#include "platform/x11/x11keypositions.h"
+#include "platform/keys/x11keypositions.h"
 #include "support/linecapture.h"
 #include "support/xvfbsession.h"
 

@@ -1,4 +1,4 @@
-#include "platform/x11/x11keypositions.h"
+#include "platform/keys/x11keypositions.h"
 #include "platform/x11/xtesteventposter.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "core/pasteboardtype.h"
+#include "vocabulary/pasteboardtype.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11workspace.h"
 

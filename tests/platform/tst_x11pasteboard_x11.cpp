@@ -1,7 +1,7 @@
 #include "support/xvfbsession.h"
 
-#include "core/pasteboardtype.h"
 #include "platform/x11/x11pasteboard.h"
+#include "vocabulary/pasteboardtype.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "preview/colordetector.h"
-#include "preview/hslcolor.h"
-#include "preview/rgbcolor.h"
+#include "preview/snipwise/colordetector.h"
+#include "preview/snipwise/hslcolor.h"
+#include "preview/snipwise/rgbcolor.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "preview/datedetector.h"
+#include "preview/snipwise/datedetector.h"
 
 #include <QTest>
 

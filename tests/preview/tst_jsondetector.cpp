@@ -1,6 +1,6 @@
-#include "preview/jsondetector.h"
-#include "preview/jsonformatter.h"
-#include "preview/jsonscanner.h"
+#include "preview/snipwise/jsondetector.h"
+#include "preview/snipwise/jsonformatter.h"
+#include "preview/snipwise/jsonscanner.h"
 #include "support/linecapture.h"
 
 #include <QRandomGenerator>

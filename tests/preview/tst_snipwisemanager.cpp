@@ -1,7 +1,7 @@
-#include "preview/colordetector.h"
-#include "preview/datedetector.h"
-#include "preview/jsondetector.h"
-#include "preview/snipwisemanager.h"
+#include "preview/snipwise/colordetector.h"
+#include "preview/snipwise/datedetector.h"
+#include "preview/snipwise/jsondetector.h"
+#include "preview/snipwise/snipwisemanager.h"
 
 #include <QTest>
 

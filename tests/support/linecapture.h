@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/diagnostics.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QRegularExpression>
 #include <QStringList>

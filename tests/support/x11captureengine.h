@@ -9,7 +9,7 @@
 #include "core/permissionsmanaging.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
-#include "platform/memory/memorypasteboard.h"
+#include "platform/inprocess/memorypasteboard.h"
 #include "platform/qt/qsettingsbackend.h"
 #include "platform/qt/sqlitemodelcontext.h"
 #include "platform/x11/x11pasteboard.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tablehotkeyregistrar.h"
+#include "platform/keys/tablehotkeyregistrar.h"
 
 // A hot-key registrar without a keyboard: tests release a name's shortcut by hand.
 // Recorded shortcuts go to the given settings store as with the real registrar.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/keyhandlerlist.h"
+#include "platform/keys/keyhandlerlist.h"
 #include "platform/localkeymonitor.h"
 
 // An in-process local key monitor: tests send it events as the platform would

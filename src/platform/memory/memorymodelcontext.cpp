@@ -47,7 +47,7 @@ Status MemoryModelContext::insert(const ClipboardItemPtr &item)
     return {};
 }
 
-Status MemoryModelContext::update(const ClipboardItemPtr &item)
+Status MemoryModelContext::update(const ClipboardItemPtr &)
 {
     if (const QString error = failure(QStringLiteral("update")); !error.isEmpty())
         return Status::failure(error);

@@ -1,6 +1,6 @@
 #include "platform/memory/memoryworkspace.h"
 
-#include "platform/desktopentries.h"
+#include "platform/xdg/desktopentries.h"
 
 std::optional<ApplicationBundle> MemoryWorkspace::bundleAt(const QUrl &url)
 {

@@ -1,6 +1,6 @@
 #include "platform/qt/qsettingsbackend.h"
 
-#include "core/diagnostics.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QCoreApplication>
 #include <QSettings>

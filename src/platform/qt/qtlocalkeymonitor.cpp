@@ -1,6 +1,7 @@
 #include "platform/qt/qtlocalkeymonitor.h"
 
-#include "platform/x11/x11keypositions.h"
+#include "platform/keys/x11keypositions.h"
+#include "vocabulary/keycodes.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -18,23 +19,7 @@ constexpr quint32 scanRightAlt = 108;
 constexpr quint32 xMod1 = 0x08;
 constexpr quint32 xMod5 = 0x80;
 
-// ANSI virtual key codes of the keys the program acts on, and of the modifiers.
-namespace Ansi {
-constexpr uint16_t returnKey = 36;
-constexpr uint16_t deleteKey = 51;
-constexpr uint16_t escape = 53;
-constexpr uint16_t comma = 43;
-constexpr uint16_t upArrow = 126;
-constexpr uint16_t downArrow = 125;
-constexpr uint16_t leftCommand = 55;
-constexpr uint16_t rightCommand = 54;
-constexpr uint16_t leftShift = 56;
-constexpr uint16_t rightShift = 60;
-constexpr uint16_t capsLock = 57;
-constexpr uint16_t leftOption = 58;
-constexpr uint16_t rightOption = 61;
-constexpr uint16_t digits[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25}; // 1...9
-} // namespace Ansi
+namespace Ansi = KeyCodes;
 
 uint16_t keyCodeForScanCode(quint32 scan)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/keyhandlerlist.h"
+#include "platform/keys/keyhandlerlist.h"
 #include "platform/localkeymonitor.h"
 
 #include <QObject>

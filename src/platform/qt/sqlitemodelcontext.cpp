@@ -1,7 +1,7 @@
 #include "platform/qt/sqlitemodelcontext.h"
 
-#include "core/diagnostics.h"
 #include "platform/qt/itemdatacodec.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/result.h"
 #include "platform/modelcontext.h"
+#include "vocabulary/result.h"
 
 #include <QHash>
 #include <QString>

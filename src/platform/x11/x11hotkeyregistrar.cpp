@@ -1,8 +1,8 @@
 #include "platform/x11/x11hotkeyregistrar.h"
 
-#include "core/diagnostics.h"
+#include "platform/keys/x11keypositions.h"
 #include "platform/x11/x11display.h"
-#include "platform/x11/x11keypositions.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QMetaObject>
 #include <QSocketNotifier>

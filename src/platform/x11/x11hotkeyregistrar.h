@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tablehotkeyregistrar.h"
+#include "platform/keys/tablehotkeyregistrar.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "platform/x11/x11pasteboard.h"
 
-#include "core/pasteboardtype.h"
+#include "vocabulary/pasteboardtype.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "platform/x11/x11pastetarget.h"
 
-#include "core/diagnostics.h"
 #include "platform/x11/x11display.h"
 #include "platform/x11/x11errortrap.h"
+#include "vocabulary/diagnostics.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>

@@ -1,7 +1,7 @@
 #include "platform/x11/x11workspace.h"
 
-#include "platform/desktopentries.h"
-#include "platform/qt/settingsaddressmapper.h"
+#include "platform/xdg/desktopentries.h"
+#include "platform/xdg/settingsaddressmapper.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

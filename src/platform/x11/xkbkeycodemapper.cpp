@@ -1,7 +1,7 @@
 #include "platform/x11/xkbkeycodemapper.h"
 
+#include "platform/keys/x11keypositions.h"
 #include "platform/x11/x11display.h"
-#include "platform/x11/x11keypositions.h"
 
 #include <X11/Xlib.h>
 

@@ -1,8 +1,9 @@
 #include "platform/x11/xtesteventposter.h"
 
-#include "core/diagnostics.h"
+#include "platform/keys/x11keypositions.h"
 #include "platform/x11/x11display.h"
-#include "platform/x11/x11keypositions.h"
+#include "vocabulary/diagnostics.h"
+#include "vocabulary/keycodes.h"
 
 #include <QList>
 
@@ -26,10 +27,11 @@ struct Modifier
 };
 
 constexpr Modifier modifiers[] = {
-    {0x40000, 0x1, 0x2000, XK_Control_L, XK_Control_R},  // Control
-    {0x20000, 0x2, 0x4, XK_Shift_L, XK_Shift_R},         // Shift
-    {0x80000, 0x20, 0x40, XK_Alt_L, XK_Alt_R},           // Option
-    {0x100000, 0x8, 0x10, XK_Control_L, XK_Control_R},   // Command: Ctrl is the paste modifier here
+    {ModifierMasks::control, 0x1, 0x2000, XK_Control_L, XK_Control_R},
+    {ModifierMasks::shift, 0x2, 0x4, XK_Shift_L, XK_Shift_R},
+    {ModifierMasks::option, 0x20, 0x40, XK_Alt_L, XK_Alt_R},
+    // Command: Ctrl is the paste modifier here.
+    {ModifierMasks::command, ModifierMasks::leftCommandDevice, 0x10, XK_Control_L, XK_Control_R},
 };
 
 // The same modifier on the other side of the keyboard.

@@ -1,8 +1,8 @@
 #include "platform/x11/xtesteventpostingaccess.h"
 
-#include "core/strings.h"
 #include "platform/alertpresenter.h"
 #include "platform/x11/x11display.h"
+#include "vocabulary/strings.h"
 
 #include <QTimer>
 
