@@ -1,22 +1,7 @@
-#include "core/clipboardmanaging.h"
-#include "core/contextprovider.h"
-#include "core/notifications.h"
-#include "vocabulary/pasteboardtype.h"
-#include "core/settings.h"
-#include "core/systemappbridge.h"
-#include "history/clipboardviewmodel.h"
-#include "history/historywindowscope.h"
-#include "history/searchmanager.h"
-#include "history/searchviewmodel.h"
-#include "platform/memory/memoryhotkeyregistrar.h"
-#include "platform/memory/memorylocalkeymonitor.h"
-#include "platform/memory/memorymodelcontext.h"
-#include "platform/inprocess/memorypasteboard.h"
-#include "platform/memory/memorysettingsbackend.h"
-#include "platform/memory/memoryworkspace.h"
 #include "platform/qt/qtlocalkeymonitor.h"
-#include "preview/snipwise/snipwisemanager.h"
+#include "support/historyfixture.h"
 #include "support/linecapture.h"
+#include "vocabulary/keycodes.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -26,209 +11,17 @@
 #include <QWindow>
 #include <QtTest>
 
+using namespace HistoryFixture;
+
 namespace {
 
-constexpr uint16_t returnKey = 36;
-constexpr uint16_t deleteKey = 51;
-constexpr uint16_t downKey = 125;
-constexpr uint16_t upKey = 126;
-constexpr uint16_t leftOptionKey = 58;
+constexpr uint16_t returnKey = KeyCodes::returnKey;
+constexpr uint16_t deleteKey = KeyCodes::deleteKey;
+constexpr uint16_t downKey = KeyCodes::downArrow;
+constexpr uint16_t upKey = KeyCodes::upArrow;
+constexpr uint16_t leftOptionKey = KeyCodes::leftOption;
 constexpr uint32_t command = KeyEvent::commandFlag;
 constexpr uint32_t option = KeyEvent::optionFlag;
-
-QString textOf(const ClipboardItemPtr &item)
-{
-    return QString::fromUtf8(item->dataForType(PasteboardType::string).value_or(QByteArray()));
-}
-
-// The capture as the history sees it: the two streams, and the paste it is asked for.
-class FakeClipboard : public QObject, public ClipboardManaging
-{
-    Q_OBJECT
-public:
-    struct Paste
-    {
-        ClipboardItemPtr item;
-        bool plain = false;
-    };
-
-    void copyToPasteboard(const ClipboardItemPtr &item, bool plain) override { copies.append({item, plain}); }
-    void paste() override { ++pasteCalls; }
-    Pasteboard &pasteboard() override { return board; }
-
-    QList<Paste> copies;
-    int pasteCalls = 0;
-    MemoryPasteboard board;
-
-signals:
-    void newItem(ClipboardItemPtr item);
-    void duplicateItem(ClipboardItemPtr item);
-};
-
-// The store, with a log of every change made to it, in order.
-class RecordingContext : public MemoryModelContext
-{
-public:
-    Status insert(const ClipboardItemPtr &item) override
-    {
-        log << QStringLiteral("insert ") + textOf(item);
-        return MemoryModelContext::insert(item);
-    }
-    Status update(const ClipboardItemPtr &item) override
-    {
-        log << QStringLiteral("update ") + textOf(item);
-        return MemoryModelContext::update(item);
-    }
-    Status remove(const ClipboardItemPtr &item) override
-    {
-        log << QStringLiteral("remove ") + textOf(item);
-        return MemoryModelContext::remove(item);
-    }
-
-    QStringList texts()
-    {
-        QStringList list;
-        const Result<QList<ClipboardItemPtr>> all = fetchAll();
-        for (const ClipboardItemPtr &item : all.value())
-            list << textOf(item);
-        return list;
-    }
-
-    QStringList log;
-};
-
-class WindowScope : public HistoryWindowScope
-{
-public:
-    bool isHistoryWindow(QWindow *window) const override { return window && windows.contains(window); }
-    QList<QWindow *> windows;
-};
-
-std::vector<std::unique_ptr<SnipwiseDetectable>> noDetectors()
-{
-    return {};
-}
-
-KeyEvent key(uint16_t code, uint32_t flags = 0, KeyEvent::Type type = KeyEvent::Type::keyDown)
-{
-    KeyEvent event;
-    event.type = type;
-    event.keyCode = code;
-    event.modifierFlags = flags;
-    return event;
-}
-
-// Every collaborator on the memory layer; the model is built by build().
-class Fixture
-{
-public:
-    Fixture()
-        : bridge(workspace)
-        , settings(backend, bridge)
-        , search((backend.setValue(QStringLiteral("searchDebounceInterval"), 0.01), settings))
-        , searchManager(settings)
-        , snipwise(noDetectors())
-        , hotKeys(hotKeyStore)
-        , provider(makeStore())
-    {
-        QObject::connect(&search, &SearchViewModel::debouncedSearchTermChanged, &search,
-                         [this] { ++searchDeliveries; });
-    }
-
-    // The search field model's first delivery comes a moment after it is built;
-    // it is let pass first, so that it does not refresh the list behind a test's back.
-    void build(LocalKeyMonitor *monitor = nullptr)
-    {
-        (void)QTest::qWaitFor([this] { return searchDeliveries > 0; });
-        model = std::make_unique<ClipboardViewModel>(ClipboardViewModel::Collaborators{
-            monitor ? *monitor : keys, clipboard, ClipboardItemPublisher::of(clipboard), provider, search,
-            searchManager, snipwise, settings, notifications, hotKeys, workspace, scope});
-    }
-
-    ClipboardItemPtr entry(const QString &text, int second)
-    {
-        static const QDateTime base(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc());
-        return std::make_shared<ClipboardItem>(ItemData{{PasteboardType::string, text.toUtf8()}}, std::nullopt,
-                                               std::nullopt, base.addSecs(second));
-    }
-
-    // Stored before the model is built, the first one oldest.
-    void storeEntries(const QStringList &texts)
-    {
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            store->insert(entry(texts.at(i), int(i)));
-        store->log.clear();
-    }
-
-    // The term reaches the model (after the debounce), and its search delivers.
-    void setTerm(const QString &term)
-    {
-        search.setSearchTerm(term);
-        (void)QTest::qWaitFor([&] { return model->searchTerm() == term; });
-        (void)QTest::qWaitFor([&] { return searchManager.waitForIdle(0); });
-        QTest::qWait(30);
-    }
-
-    QStringList itemTexts() const
-    {
-        QStringList list;
-        for (const ClipboardItemViewModelPtr &vm : model->items())
-            list << vm->text();
-        return list;
-    }
-    QStringList resultTexts() const
-    {
-        QStringList list;
-        for (const ClipboardSearchResult &result : model->filteredItems())
-            list << result.item->text();
-        return list;
-    }
-    QString selectedText() const { return model->selectedItem() ? model->selectedItem()->text() : QString(); }
-    ClipboardItemViewModelPtr viewModel(const QString &text) const
-    {
-        for (const ClipboardItemViewModelPtr &vm : model->items()) {
-            if (vm->text() == text)
-                return vm;
-        }
-        return nullptr;
-    }
-    QStringList pastes() const
-    {
-        QStringList list;
-        for (const FakeClipboard::Paste &paste : clipboard.copies)
-            list << textOf(paste.item) + (paste.plain ? QStringLiteral(" plain") : QString());
-        return list;
-    }
-
-    MemoryWorkspace workspace;
-    MemorySettingsBackend backend;
-    SystemAppBridge bridge;
-    Settings settings;
-    SearchViewModel search;
-    SearchManager searchManager;
-    SnipwiseManager snipwise;
-    Notifications notifications;
-    MemorySettingsBackend hotKeyStore;
-    MemoryHotKeyRegistrar hotKeys;
-    RecordingContext *store = nullptr;
-    ContextProvider provider;
-    FakeClipboard clipboard;
-    MemoryLocalKeyMonitor keys;
-    WindowScope scope;
-    QWindow historyWindow;
-    QWindow previewWindow;
-    QWindow settingsWindow;
-    int searchDeliveries = 0;
-    std::unique_ptr<ClipboardViewModel> model;
-
-private:
-    std::unique_ptr<ModelContext> makeStore()
-    {
-        auto context = std::make_unique<RecordingContext>();
-        store = context.get();
-        return context;
-    }
-};
 
 // Stand-ins for the program's windows with the real key path: a history window
 // whose search field has the focus, a preview window, and a settings window
