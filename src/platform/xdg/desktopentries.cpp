@@ -237,9 +237,9 @@ std::optional<QString> resolveInFolder(const QString &dir, const QString &rest)
     return std::nullopt;
 }
 
-// The program an Exec line starts, as a base name: "env" and its VAR=value
-// settings skipped, quoting resolved, field codes (%U, %f...) ignored.
-QString execProgramName(const QString &exec)
+// The arguments of an Exec value: quoting resolved, field codes (%U, %f...)
+// dropped, "%%" read as a literal '%'.
+QStringList splitExec(const QString &exec)
 {
     QStringList args;
     QString current;
@@ -270,10 +270,21 @@ QString execProgramName(const QString &exec)
     if (hasArg)
         args.append(current);
 
-    bool afterEnv = false;
-    for (const QString &arg : std::as_const(args)) {
-        if (arg.size() == 2 && arg.at(0) == u'%')
+    QStringList resolved;
+    for (QString &arg : args) {
+        if (arg.size() == 2 && arg.at(0) == u'%' && arg.at(1) != u'%')
             continue;
+        resolved.append(arg.replace(QStringLiteral("%%"), QStringLiteral("%")));
+    }
+    return resolved;
+}
+
+// The program an Exec line starts, as a base name: "env" and its VAR=value
+// settings skipped.
+QString execProgramName(const QString &exec)
+{
+    bool afterEnv = false;
+    for (const QString &arg : splitExec(exec)) {
         const QString base = QFileInfo(arg).fileName();
         if (!afterEnv && base == u"env") {
             afterEnv = true;
@@ -301,6 +312,11 @@ std::optional<DesktopEntry> DesktopEntries::parseFile(const QString &path)
 std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray &contents, const QString &filePath)
 {
     return parseContents(contents, filePath, idForPath(filePath));
+}
+
+QStringList DesktopEntries::execArguments(const QString &exec)
+{
+    return splitExec(exec);
 }
 
 QStringList DesktopEntries::applicationDirs()

@@ -35,6 +35,10 @@ public:
     // Parses the text of a .desktop file; the id is derived from filePath.
     static std::optional<DesktopEntry> parse(const QByteArray &contents, const QString &filePath);
 
+    // The arguments of an Exec value (string escapes already resolved):
+    // quoting undone, field codes dropped, "%%" read as '%'.
+    static QStringList execArguments(const QString &exec);
+
     static QStringList applicationDirs();
 
     // Every application entry found now (scanned afresh on each call).
