@@ -39,8 +39,9 @@ set(CPACK_PACKAGE_NAME quobble)
 set(CPACK_PACKAGE_VENDOR "Morvane")
 set(CPACK_PACKAGE_CONTACT "Quobble developers <quobble@morvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Clipboard history for X11 desktops")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Quobble keeps a searchable history of what you copy (text, rich text, images, files, links) and pastes any entry back into the application you are working in.")
+set(CPACK_PACKAGE_DESCRIPTION "Quobble keeps a searchable history of what you copy (text, rich text,
+images, files, links) and pastes any entry back into the application you
+are working in.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
