@@ -1,4 +1,4 @@
-#include "platform/desktopentries.h"
+#include "platform/xdg/desktopentries.h"
 #include "platform/xdg/desktopentrywriter.h"
 
 #include <QProcess>
