@@ -139,6 +139,7 @@ struct SearchManager::Job
     Matcher matcher;
     std::atomic<bool> cancelled{false};
     std::atomic<int> remaining{0};
+    std::function<void(qsizetype)> rowProbe;
     std::vector<std::vector<RowMatch>> chunkResults; // one slot per chunk, written by its worker only
 };
 
@@ -195,6 +196,7 @@ void SearchManager::start(std::vector<SnapshotEntry> entries, const QString &ter
     auto job = std::make_shared<Job>();
     job->generation = generation;
     job->entries = std::move(entries);
+    job->rowProbe = m_rowProbe;
     job->matcher = makeMatcher(term, m_settings.get(SettingsKeys::searchCaseSensitive),
                                m_settings.get(SettingsKeys::searchRegex), m_settings.get(SettingsKeys::searchAppName));
 
@@ -222,6 +224,8 @@ void SearchManager::runChunk(const std::shared_ptr<Job> &job, int chunk, qsizety
     const Matcher matcher = job->matcher; // each worker its own copy
     std::vector<RowMatch> found;
     for (qsizetype row = begin; row < end; ++row) {
+        if (job->rowProbe)
+            job->rowProbe(row);
         // Checked before every element: one pathological match already costs milliseconds.
         if (job->cancelled.load(std::memory_order_relaxed))
             break;

@@ -60,6 +60,11 @@ public:
     // Blocks until no worker runs any more (benchmarks and tests); false on timeout.
     bool waitForIdle(int msecs);
 
+    // Called by a worker with an element's row before it goes on to that element;
+    // tests hold workers in the middle of a search with it. Taken by the searches
+    // started after the call.
+    void setRowProbe(std::function<void(qsizetype row)> probe) { m_rowProbe = std::move(probe); }
+
 private:
     struct SnapshotEntry
     {
@@ -86,6 +91,7 @@ private:
     quint64 m_generation = 0;
     std::shared_ptr<Job> m_running;
     Delivery m_delivery;
+    std::function<void(qsizetype)> m_rowProbe;
 };
 
 template <typename Element>

@@ -1,6 +1,7 @@
 #include "history/searchviewmodel.h"
 
 #include "core/settings.h"
+#include "history/debouncetimer.h"
 
 #include <cmath>
 
@@ -21,17 +22,24 @@ int intervalMs(double seconds)
 } // namespace
 
 SearchViewModel::SearchViewModel(Settings &settings, QObject *parent)
+    : SearchViewModel(settings, std::make_unique<DebounceTimer>(), parent)
+{
+}
+
+SearchViewModel::SearchViewModel(Settings &settings, std::unique_ptr<DebounceTimer> timer, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_timer(std::move(timer))
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &SearchViewModel::timeout);
+    connect(m_timer.get(), &DebounceTimer::timeout, this, &SearchViewModel::timeout);
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
         if (key == SettingsKeys::searchDebounceInterval.key())
             setupDebounce();
     });
     setupDebounce();
 }
+
+SearchViewModel::~SearchViewModel() = default;
 
 void SearchViewModel::setSearchTerm(const QString &term)
 {
@@ -44,12 +52,12 @@ void SearchViewModel::setSearchTerm(const QString &term)
 
 void SearchViewModel::setupDebounce()
 {
-    m_timer.stop();
-    m_timer.setInterval(intervalMs(m_settings.get(SettingsKeys::searchDebounceInterval)));
+    m_timer->stop();
+    m_intervalMs = intervalMs(m_settings.get(SettingsKeys::searchDebounceInterval));
     // A new pipeline takes the current term at once; nothing came before it.
     m_lastSeen = m_searchTerm;
     m_pending = m_searchTerm;
-    m_timer.start();
+    m_timer->start(m_intervalMs);
 }
 
 void SearchViewModel::receive(const QString &term)
@@ -58,7 +66,7 @@ void SearchViewModel::receive(const QString &term)
         return;
     m_lastSeen = term;
     m_pending = term;
-    m_timer.start();
+    m_timer->start(m_intervalMs);
 }
 
 void SearchViewModel::timeout()

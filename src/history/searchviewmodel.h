@@ -2,8 +2,9 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <memory>
 
+class DebounceTimer;
 class Settings;
 
 // The model behind the search field: the typed term and a debounced copy of it.
@@ -24,6 +25,9 @@ public:
     static constexpr double maximumInterval = 1.0;
 
     explicit SearchViewModel(Settings &settings, QObject *parent = nullptr);
+    // With the wait given (tests step it by hand).
+    SearchViewModel(Settings &settings, std::unique_ptr<DebounceTimer> timer, QObject *parent = nullptr);
+    ~SearchViewModel() override;
 
     QString searchTerm() const { return m_searchTerm; }
     void setSearchTerm(const QString &term);
@@ -33,7 +37,7 @@ public:
     void setupDebounce();
 
     // The interval in use, in milliseconds.
-    int debounceIntervalMs() const { return m_timer.interval(); }
+    int debounceIntervalMs() const { return m_intervalMs; }
 
 signals:
     void searchTermChanged(const QString &term);
@@ -48,5 +52,6 @@ private:
     QString m_debouncedSearchTerm;
     QString m_lastSeen;  // the debounce's previous value, for dropping repeats
     QString m_pending;   // the value the running wait will deliver
-    QTimer m_timer;
+    std::unique_ptr<DebounceTimer> m_timer;
+    int m_intervalMs = 0;
 };

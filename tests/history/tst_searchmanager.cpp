@@ -5,9 +5,12 @@
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryworkspace.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -63,6 +66,40 @@ Results run(SearchManager &manager, const QList<EntryPtr> &items, const QString 
         qFatal("search not delivered");
     return *delivered;
 }
+
+QList<EntryPtr> manyEntries(int count)
+{
+    QList<EntryPtr> list;
+    for (int i = 0; i < count; ++i)
+        list.append(std::make_shared<Entry>(QStringLiteral("a"), std::nullopt, epoch.addSecs(-i)));
+    return list;
+}
+
+// Holds the first `count` elements a manager's workers reach until release().
+// Made before the manager: the manager's end waits for workers it may hold.
+class WorkerGate
+{
+public:
+    explicit WorkerGate(int count) : m_count(count) {}
+    void attach(SearchManager &manager)
+    {
+        manager.setRowProbe([this](qsizetype) {
+            if (m_probed.fetch_add(1) >= m_count)
+                return;
+            ++m_held;
+            m_gate.acquire();
+        });
+    }
+    int held() const { return m_held.load(); }
+    int probed() const { return m_probed.load(); }
+    void release() { m_gate.release(m_held.load()); }
+
+private:
+    const int m_count;
+    QSemaphore m_gate;
+    std::atomic<int> m_held{0};
+    std::atomic<int> m_probed{0};
+};
 
 // One result as text: "<index of the entry> <score> <range or ->".
 QStringList describe(const Results &results, const QList<EntryPtr> &items)
@@ -275,35 +312,36 @@ private slots:
     }
 
     // A newer search stops the older one: its results never arrive, and its
-    // workers stop long before they could have finished.
+    // workers, held in the middle of their chunks, go no further once let go.
     void newerSearchStopsOlder()
     {
         SettingsFixture fixture;
-        fixture.apply({false, true, true});
+        WorkerGate gate(2);
         SearchManager manager(fixture.settings, 2);
-        // About 16 ms each, so some 16 s of work on two threads.
-        QList<EntryPtr> slow;
-        for (int i = 0; i < 2000; ++i)
-            slow.append(std::make_shared<Entry>(QString(3000, u'a') + u'b', std::nullopt, epoch.addSecs(-i)));
+        gate.attach(manager);
+        const QList<EntryPtr> old = manyEntries(1000); // two chunks
         bool oldDelivered = false;
-        manager.search<Entry>(slow, "(a+)+$", [&](Results) { oldDelivered = true; });
-        QTest::qWait(50);
+        manager.search<Entry>(old, "a", [&](Results) { oldDelivered = true; });
+        QTRY_COMPARE(gate.held(), 2);
 
         const QList<EntryPtr> items = entries({"abc", "xyz"});
         std::optional<Results> delivered;
         manager.search<Entry>(items, "y", [&](Results results) { delivered = std::move(results); });
+        gate.release();
         QTRY_VERIFY(delivered.has_value());
         QCOMPARE(describe(*delivered, items), QStringList{"1 0 1...1"});
-        QVERIFY(manager.waitForIdle(5000));
-        QCoreApplication::processEvents();
+        QVERIFY(manager.waitForIdle(10000));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!oldDelivered);
+        // The held workers stopped at once: only the new search's two rows came after them.
+        QCOMPARE(gate.probed(), 2 + 2);
 
         // cancel() drops a search too.
         bool cancelledDelivered = false;
         manager.search<Entry>(items, "y", [&](Results) { cancelledDelivered = true; });
         manager.cancel();
-        QVERIFY(manager.waitForIdle(5000));
-        QTest::qWait(20);
+        QVERIFY(manager.waitForIdle(10000));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!cancelledDelivered);
     }
 
@@ -330,17 +368,22 @@ private slots:
     void destroyedWhileSearching()
     {
         SettingsFixture fixture;
-        fixture.apply({false, true, true});
         bool delivered = false;
+        WorkerGate gate(2);
+        std::thread releaser;
         {
             SearchManager manager(fixture.settings, 2);
-            QList<EntryPtr> slow;
-            for (int i = 0; i < 1000; ++i)
-                slow.append(std::make_shared<Entry>(QString(3000, u'a') + u'b', std::nullopt, epoch));
-            manager.search<Entry>(slow, "(a+)+$", [&](Results) { delivered = true; });
-            QTest::qWait(20);
+            gate.attach(manager);
+            manager.search<Entry>(manyEntries(1000), "a", [&](Results) { delivered = true; });
+            QTRY_COMPARE(gate.held(), 2);
+            // The destructor waits for the workers: they are let go from elsewhere.
+            releaser = std::thread([&gate] {
+                QThread::msleep(50);
+                gate.release();
+            });
         }
-        QTest::qWait(20);
+        releaser.join();
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!delivered);
     }
 };

@@ -3,8 +3,8 @@
 #include "history/searchviewmodel.h"
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryworkspace.h"
+#include "support/manualdebouncetimer.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 #include <limits>
@@ -26,6 +26,21 @@ public:
     Settings settings;
 };
 
+// A model whose wait the test steps by hand.
+struct SteppedModel
+{
+    explicit SteppedModel(Settings &settings)
+        : timer(new ManualDebounceTimer)
+        , model(settings, std::unique_ptr<DebounceTimer>(timer))
+        , spy(&model, &SearchViewModel::debouncedSearchTermChanged)
+    {
+    }
+
+    ManualDebounceTimer *timer; // owned by the model
+    SearchViewModel model;
+    QSignalSpy spy;
+};
+
 QStringList delivered(const QSignalSpy &spy)
 {
     QStringList terms;
@@ -41,39 +56,54 @@ class TestSearchViewModel : public QObject
     Q_OBJECT
 
 private slots:
-    // The model delivers the current (empty) term once after it is built.
+    // The model delivers the current (empty) term once, one interval after it is built.
     void firstBuildDeliversTheTerm()
     {
         Fixture fixture(0.05);
-        SearchViewModel model(fixture.settings);
-        QSignalSpy spy(&model, &SearchViewModel::debouncedSearchTermChanged);
-        QTRY_COMPARE(spy.size(), 1);
-        QCOMPARE(delivered(spy), QStringList{QString()});
-        QTest::qWait(150);
-        QCOMPARE(spy.size(), 1);
+        SteppedModel m(fixture.settings);
+        QVERIFY(m.timer->isActive());
+        QCOMPARE(m.timer->interval(), 50);
+        m.timer->advance(49);
+        QCOMPARE(m.spy.size(), 0);
+        m.timer->advance(1);
+        QCOMPARE(delivered(m.spy), QStringList{QString()});
+        m.timer->advance(10000);
+        QCOMPARE(m.spy.size(), 1);
     }
 
-    // A burst of typing gives one delivery, of the last term, after the interval.
+    // A burst of typing gives one delivery, of the last term, a whole interval
+    // after the last keystroke: each keystroke restarts the wait.
     void burstGivesOneDelivery()
     {
         Fixture fixture(0.1);
+        SteppedModel m(fixture.settings);
+        m.timer->fire();
+        m.spy.clear();
+
+        for (const char *term : {"h", "he", "hel", "hell", "hello"}) {
+            m.model.setSearchTerm(QString::fromLatin1(term));
+            m.timer->advance(90);
+        }
+        QCOMPARE(m.spy.size(), 0);
+        m.timer->advance(9);
+        QCOMPARE(m.spy.size(), 0);
+        m.timer->advance(1);
+        QCOMPARE(delivered(m.spy), QStringList{"hello"});
+        QCOMPARE(m.model.debouncedSearchTerm(), QStringLiteral("hello"));
+        m.timer->advance(10000);
+        QCOMPARE(m.spy.size(), 1);
+    }
+
+    // The real timer: a burst typed at once is delivered as its last term.
+    void realTimerDeliversTheLastTerm()
+    {
+        Fixture fixture(0.01);
         SearchViewModel model(fixture.settings);
         QSignalSpy spy(&model, &SearchViewModel::debouncedSearchTermChanged);
-        QTRY_COMPARE(spy.size(), 1);
-        spy.clear();
-
-        QElapsedTimer clock;
-        clock.start();
-        for (const char *term : {"h", "he", "hel", "hell", "hello"}) {
+        for (const char *term : {"w", "wo", "wor", "word"})
             model.setSearchTerm(QString::fromLatin1(term));
-            QTest::qWait(20);
-        }
-        QTRY_COMPARE(spy.size(), 1);
-        QVERIFY(clock.elapsed() >= 80 + 90); // the wait restarted at the last keystroke
-        QCOMPARE(delivered(spy), QStringList{"hello"});
-        QCOMPARE(model.debouncedSearchTerm(), QStringLiteral("hello"));
-        QTest::qWait(200);
-        QCOMPARE(spy.size(), 1);
+        QTRY_VERIFY(!spy.isEmpty());
+        QCOMPARE(delivered(spy), QStringList{"word"});
     }
 
     // Typing away and back within the wait delivers the old term again: the
@@ -81,13 +111,16 @@ private slots:
     void sameTermIsDeliveredAgain()
     {
         Fixture fixture(0.05);
-        SearchViewModel model(fixture.settings);
-        QSignalSpy spy(&model, &SearchViewModel::debouncedSearchTermChanged);
-        model.setSearchTerm("abc");
-        QTRY_COMPARE(delivered(spy), QStringList{"abc"});
-        model.setSearchTerm("abcd");
-        model.setSearchTerm("abc");
-        QTRY_COMPARE(delivered(spy), (QStringList{"abc", "abc"}));
+        SteppedModel m(fixture.settings);
+        m.timer->fire();
+        m.spy.clear();
+        m.model.setSearchTerm("abc");
+        m.timer->fire();
+        QCOMPARE(delivered(m.spy), QStringList{"abc"});
+        m.model.setSearchTerm("abcd");
+        m.model.setSearchTerm("abc");
+        QVERIFY(m.timer->fire());
+        QCOMPARE(delivered(m.spy), (QStringList{"abc", "abc"}));
     }
 
     // A change of the interval drops the pending wait and delivers the current term
@@ -95,25 +128,28 @@ private slots:
     void intervalChangeRebuilds()
     {
         Fixture fixture(1.0);
-        SearchViewModel model(fixture.settings);
-        QSignalSpy spy(&model, &SearchViewModel::debouncedSearchTermChanged);
-        QCOMPARE(model.debounceIntervalMs(), 1000);
-        model.setSearchTerm("term");
+        SteppedModel m(fixture.settings);
+        QCOMPARE(m.model.debounceIntervalMs(), 1000);
+        m.model.setSearchTerm("term");
+        m.timer->advance(500);
 
-        QElapsedTimer clock;
-        clock.start();
         fixture.settings.set(SettingsKeys::searchDebounceInterval, 0.02);
-        QCOMPARE(model.debounceIntervalMs(), 20);
-        QTRY_COMPARE(spy.size(), 1);
-        QVERIFY(clock.elapsed() < 900);
-        QCOMPARE(delivered(spy), QStringList{"term"});
+        QCOMPARE(m.model.debounceIntervalMs(), 20);
+        QCOMPARE(m.timer->interval(), 20);
+        m.timer->advance(19);
+        QCOMPARE(m.spy.size(), 0);
+        m.timer->advance(1);
+        QCOMPARE(delivered(m.spy), QStringList{"term"});
 
         // A rebuild with nothing typed since delivers the same term once more.
         fixture.settings.set(SettingsKeys::searchDebounceInterval, 0.03);
-        QTRY_COMPARE(delivered(spy), (QStringList{"term", "term"}));
+        QVERIFY(m.timer->isActive());
+        m.timer->advance(30);
+        QCOMPARE(delivered(m.spy), (QStringList{"term", "term"}));
     }
 
-    // Hand-edited intervals are kept within 0...1 s, so the search keeps working.
+    // Hand-edited intervals are kept within 0...1 s, so the search keeps working
+    // (on the real timer).
     void intervalIsClamped_data()
     {
         QTest::addColumn<double>("interval");
@@ -144,12 +180,16 @@ private slots:
     void otherSettingsDoNotRebuild()
     {
         Fixture fixture(0.2);
-        SearchViewModel model(fixture.settings);
-        QSignalSpy spy(&model, &SearchViewModel::debouncedSearchTermChanged);
-        QTRY_COMPARE(spy.size(), 1);
+        SteppedModel m(fixture.settings);
+        m.model.setSearchTerm("pending");
+        m.timer->advance(150);
         fixture.settings.set(SettingsKeys::searchRegex, true);
-        QTest::qWait(300);
-        QCOMPARE(spy.size(), 1);
+        m.timer->advance(49);
+        QCOMPARE(m.spy.size(), 0);
+        m.timer->advance(1);
+        QCOMPARE(delivered(m.spy), QStringList{"pending"});
+        fixture.settings.set(SettingsKeys::searchCaseSensitive, true);
+        QVERIFY(!m.timer->isActive());
     }
 };
 
