@@ -9,10 +9,33 @@
 #include <algorithm>
 #include <charconv>
 
+namespace {
+
+// The representations are a map: a type named again replaces what it held, as a
+// later assignment to a map's key does (the capture merges pasteboard items so too),
+// and keeps its first place. Every entry thus holds each type once and is one the
+// store can read back.
+ItemData withEachTypeOnce(ItemData data)
+{
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        for (qsizetype j = i + 1; j < data.size();) {
+            if (data.at(j).type != data.at(i).type) {
+                ++j;
+                continue;
+            }
+            data[i].bytes = std::move(data[j].bytes);
+            data.removeAt(j);
+        }
+    }
+    return data;
+}
+
+} // namespace
+
 ClipboardItem::ClipboardItem(ItemData data, std::optional<QString> sourceAppBundleIdentifier,
                              std::optional<QUrl> sourceAppBundleURL, QDateTime creationDate)
     : m_id(QUuid::createUuid())
-    , m_data(std::move(data))
+    , m_data(withEachTypeOnce(std::move(data)))
     , m_hashedData(computeHashedData(m_data))
     , m_sourceAppBundleIdentifier(std::move(sourceAppBundleIdentifier))
     , m_sourceAppBundleURL(std::move(sourceAppBundleURL))

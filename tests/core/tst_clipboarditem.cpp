@@ -49,6 +49,8 @@ private slots:
     void equalityAndHash_data();
     void equalityAndHash();
     void equalityIgnoresEverythingButData();
+    void typeListedTwiceHoldsTheLast_data();
+    void typeListedTwiceHoldsTheLast();
     void updateFromStoredEntry_data();
     void updateFromStoredEntry();
     void modifiedMarkerValue_data();
@@ -144,6 +146,39 @@ void TestClipboardItem::equalityIgnoresEverythingButData()
     QVERIFY(*a == *b);
     QCOMPARE(qHash(*a), qHash(*b));
     QCOMPARE(a->hashedData(), b->hashedData());
+}
+
+void TestClipboardItem::typeListedTwiceHoldsTheLast_data()
+{
+    QTest::addColumn<ItemData>("given");
+    QTest::addColumn<ItemData>("held");
+
+    const QString text = PasteboardType::utf8PlainText;
+    const QString html = PasteboardType::html;
+    QTest::newRow("string and UTF-8 text are one name")
+        << ItemData{rep(PasteboardType::string, "first"), rep(PasteboardType::utf8PlainText, "second")}
+        << ItemData{rep(text, "second")};
+    QTest::newRow("three times") << ItemData{rep(text, "a"), noBytes(text), rep(text, "c")} << ItemData{rep(text, "c")};
+    QTest::newRow("the last without bytes, in the first place")
+        << ItemData{rep(text, "a"), rep(html, "h"), noBytes(text)} << ItemData{noBytes(text), rep(html, "h")};
+    QTest::newRow("two types twice")
+        << ItemData{rep(html, "1"), rep(text, "2"), rep(html, "3"), rep(text, "4")}
+        << ItemData{rep(html, "3"), rep(text, "4")};
+    QTest::newRow("each once, as given") << ItemData{rep(html, "h"), rep(text, "t")}
+                                         << ItemData{rep(html, "h"), rep(text, "t")};
+}
+
+// The representations are a map: a type given twice is held once, with what it
+// was given last, so the entry is one the store can read back.
+void TestClipboardItem::typeListedTwiceHoldsTheLast()
+{
+    QFETCH(ItemData, given);
+    QFETCH(ItemData, held);
+
+    const auto item = makeItem(given);
+    QCOMPARE(item->data(), held);
+    QCOMPARE(item->hashedData(), ClipboardItem::computeHashedData(held));
+    QVERIFY(*item == *makeItem(held));
 }
 
 void TestClipboardItem::updateFromStoredEntry_data()
