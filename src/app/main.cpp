@@ -2,6 +2,7 @@
 // capture engine on the real clipboard and store, printing one line per
 // captured entry: its types, their sizes and the source application, never the content.
 
+#include "app/quitsignals.h"
 #include "core/bundleprovider.h"
 #include "core/clipboardmanager.h"
 #include "core/contextprovider.h"
@@ -28,41 +29,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QSocketNotifier>
 #include <QStyleFactory>
 
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM, SIGINT and SIGHUP become a normal quit, so a logout or kill loses nothing.
-void quitOnSignals(QCoreApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
-        char byte;
-        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
-        app.quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(sig, &action, nullptr);
-}
 
 QString describe(const ClipboardItem &item)
 {
@@ -89,7 +60,7 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.morvane.Quobble"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    quitOnSignals(app);
+    QuitSignals quitSignals(app);
 
     X11Workspace workspace;
     MessageBoxAlertPresenter alerts;
@@ -118,11 +89,15 @@ int main(int argc, char **argv)
                              pasteServices, QCoreApplication::arguments());
 
     ModelContext &store = contextProvider.context();
-    QObject::connect(&manager, &ClipboardManager::duplicateItem, &app, [&store](const ClipboardItemPtr &item) {
-        store.remove(item);
+    // A re-copy publishes the stored entries it replaces, then the new one: the
+    // deletes and the insert are committed together.
+    QList<ClipboardItemPtr> replaced;
+    QObject::connect(&manager, &ClipboardManager::duplicateItem, &app, [&replaced](const ClipboardItemPtr &item) {
+        replaced.append(item);
     }, Qt::QueuedConnection);
-    QObject::connect(&manager, &ClipboardManager::newItem, &app, [&store](const ClipboardItemPtr &item) {
-        if (const Status status = store.insert(item); status)
+    QObject::connect(&manager, &ClipboardManager::newItem, &app, [&store, &replaced](const ClipboardItemPtr &item) {
+        const QList<ClipboardItemPtr> old = std::exchange(replaced, {});
+        if (const Status status = old.isEmpty() ? store.insert(item) : store.replace(old, item); status)
             diagnostics::line(describe(*item));
         else
             diagnostics::line(QStringLiteral("could not store new item: ") + status.error());
@@ -134,5 +109,5 @@ int main(int argc, char **argv)
 
     manager.startListening();
     diagnostics::line(QStringLiteral("Quobble is watching the clipboard; press Ctrl+C to stop."));
-    return app.exec();
+    return quitSignals.exec();
 }

@@ -14,6 +14,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -190,7 +191,11 @@ ClipboardItemViewModelPtr ClipboardViewModel::makeViewModel(const ClipboardItemP
 
 void ClipboardViewModel::insertItem(const ClipboardItemPtr &item)
 {
-    if (const Status stored = m_context.insert(item); !stored)
+    // A re-copy deletes the stored duplicate and stores its successor in one commit:
+    // a failure or a kill between the two must not lose the entry.
+    const QList<ClipboardItemPtr> replaced = std::exchange(m_replaced, {});
+    const Status stored = replaced.isEmpty() ? m_context.insert(item) : m_context.replace(replaced, item);
+    if (!stored)
         diagnostics::line(QStringLiteral("ClipboardViewModel: could not store entry ") + entryId(item)
                           + QStringLiteral(": ") + stored.error());
     m_items.prepend(makeViewModel(item));
@@ -199,9 +204,11 @@ void ClipboardViewModel::insertItem(const ClipboardItemPtr &item)
 
 void ClipboardViewModel::removeItem(const ClipboardItemPtr &item)
 {
-    if (const Status removed = m_context.remove(item); !removed)
-        diagnostics::line(QStringLiteral("ClipboardViewModel: could not delete replaced entry ") + entryId(item)
-                          + QStringLiteral(": ") + removed.error());
+    // The capture publishes the replaced entries and their successor from one call,
+    // so the successor's delivery is queued already: a call queued now runs after it.
+    if (m_replaced.isEmpty())
+        QMetaObject::invokeMethod(this, &ClipboardViewModel::deleteReplacedItems, Qt::QueuedConnection);
+    m_replaced.append(item);
     // By the entry's identity: two stored entries may hold equal data.
     const auto found = std::find_if(m_items.cbegin(), m_items.cend(), [&item](const ClipboardItemViewModelPtr &vm) {
         return vm->item()->id() == item->id();
@@ -209,6 +216,15 @@ void ClipboardViewModel::removeItem(const ClipboardItemPtr &item)
     if (found == m_items.cend())
         return;
     dropViewModel(*found);
+}
+
+void ClipboardViewModel::deleteReplacedItems()
+{
+    for (const ClipboardItemPtr &item : std::exchange(m_replaced, {})) {
+        if (const Status removed = m_context.remove(item); !removed)
+            diagnostics::line(QStringLiteral("ClipboardViewModel: could not delete replaced entry ") + entryId(item)
+                              + QStringLiteral(": ") + removed.error());
+    }
 }
 
 void ClipboardViewModel::loadItems()

@@ -90,7 +90,12 @@ public:
     void refreshFilteredItems();
     void loadItems();
     void trimHistory();
+    // Stores a new entry and lists it first. The stored entries it replaces (handed
+    // to removeItem just before) leave the store in the same commit.
     void insertItem(const ClipboardItemPtr &item);
+    // Drops the view model of a stored entry a new one replaces; the entry itself
+    // leaves the store with its successor's insertion, or alone on the next turn
+    // when no successor follows.
     void removeItem(const ClipboardItemPtr &item);
     void deleteSelectedItem();
     void deleteSelectedItemAndNotify();
@@ -129,6 +134,8 @@ private:
     void dropViewModel(ClipboardItemViewModelPtr item);
     void setFilteredItems(ClipboardSearchResults results);
     ClipboardItemViewModelPtr makeViewModel(const ClipboardItemPtr &item);
+    // Deletes replaced entries no successor came for.
+    void deleteReplacedItems();
 
     ClipboardManaging &m_clipboard;
     SearchManager &m_searchManager;
@@ -144,6 +151,8 @@ private:
 
     QTimer m_cleanupTimer;
     QList<ClipboardItemViewModelPtr> m_items;
+    // Replaced entries still stored, waiting for their successor (see removeItem).
+    QList<ClipboardItemPtr> m_replaced;
     QString m_searchTerm;
     ClipboardSearchResults m_filteredItems;
     ClipboardItemViewModelPtr m_selectedItem;

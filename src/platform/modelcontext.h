@@ -25,6 +25,9 @@ public:
     // Writes the entry's changed fields (paste count) to its existing row; never re-creates it.
     virtual Status update(const ClipboardItemPtr &item) = 0;
     virtual Status remove(const ClipboardItemPtr &item) = 0;
+    // Deletes the stored entries a new one replaces and stores the new one in one
+    // commit: either all of it happens or nothing does, so a re-copy cannot lose the entry.
+    virtual Status replace(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item) = 0;
     virtual Status removeAll() = 0;
     virtual Status save() = 0;
 };

@@ -5,17 +5,26 @@
 #include "platform/memory/memorymodelcontext.h"
 #include "platform/memory/memoryworkspace.h"
 #include "platform/memory/scriptedalertpresenter.h"
+#include "app/quitsignals.h"
+#include "platform/qt/messageboxalertpresenter.h"
 #include "platform/qt/sqlitemodelcontext.h"
+#include "support/storefiles.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <csignal>
 #include <cstdio>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+using namespace StoreFiles;
 
 namespace {
 
@@ -44,6 +53,22 @@ public:
 private:
     ScriptedAlertPresenter m_script;
 };
+
+// The real alert, with signals handled as the program handles them: the line
+// "alert up" comes from inside the alert's own event loop.
+int runAlertChild(int argc, char **argv, const QString &storePath)
+{
+    QApplication app(argc, argv);
+    QuitSignals quitSignals(app);
+    MessageBoxAlertPresenter presenter;
+    MemoryWorkspace workspace;
+    DialogManager dialogManager(presenter, workspace);
+    ContextProvider provider(dialogManager, [storePath] { return SqliteModelContext::openContext(storePath); });
+    QTimer::singleShot(0, [] { printLine(QStringLiteral("alert up")); });
+    provider.context();
+    printLine(QStringLiteral("opened"));
+    return quitSignals.exec();
+}
 
 int runChild(const QByteArray &mode, const QString &storePath)
 {
@@ -77,14 +102,40 @@ struct ChildRun
     QStringList lines;
 };
 
-ChildRun runChildProcess(const QByteArray &mode, const QString &storePath)
+// Root may write any file: a child that must meet file modes runs as nobody then.
+constexpr uid_t nobody = 65534;
+bool privileged() { return ::geteuid() == 0; }
+
+// Gives a path to the user a child runs as.
+bool handOver(const QString &path)
 {
-    QProcess process;
+    return !privileged() || ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
+}
+
+enum class As { self, user };
+
+void prepareChild(QProcess &process, const QByteArray &mode, const QString &storePath, As as)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(childModeVariable), QString::fromLatin1(mode));
     environment.insert(QString::fromLatin1(childStoreVariable), storePath);
+    // Children end by a kill or a failure exit on purpose: no debugger, no core file.
+    environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTEST_DISABLE_CORE_DUMP"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (as == As::user && privileged()) {
+        process.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(5);
+        });
+    }
+}
+
+ChildRun runChildProcess(const QByteArray &mode, const QString &storePath, As as = As::self)
+{
+    QProcess process;
+    prepareChild(process, mode, storePath, as);
     process.start(QCoreApplication::applicationFilePath(), {});
     ChildRun run;
     if (!process.waitForFinished(30000)) {
@@ -96,18 +147,6 @@ ChildRun runChildProcess(const QByteArray &mode, const QString &storePath)
     run.exitCode = process.exitCode();
     run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return run;
-}
-
-int fileMode(const QString &path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -124,6 +163,7 @@ private slots:
     void insertSurvivesSigkill();
     void failedOpenAlertsAndExits_data();
     void failedOpenAlertsAndExits();
+    void sigtermDuringAlertEnds();
     void errorAlert_data();
     void errorAlert();
     void supportMailUrl_data();
@@ -183,30 +223,54 @@ void TestContextProvider::insertSurvivesSigkill()
 
 void TestContextProvider::failedOpenAlertsAndExits_data()
 {
-    QTest::addColumn<bool>("junkFile");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("errorFragment");
-    QTest::newRow("junk file") << true << "file is not a database";
-    QTest::newRow("directory") << false << "unable to open database file";
+    QTest::newRow("junk file") << "junk" << "file is not a database";
+    QTest::newRow("directory") << "directory" << "is not a file";
+    // Loads nothing and would take new writes on top of the damage.
+    QTest::newRow("damaged page") << "damaged" << "the history store is damaged";
+    // Would start and lose every copy.
+    QTest::newRow("read-only store in a writable folder") << "read-only store" << "is not writable: Permission denied";
+    QTest::newRow("read-only folder") << "read-only folder"
+                                      << "of the history store is not writable: Permission denied";
 }
 
 void TestContextProvider::failedOpenAlertsAndExits()
 {
-    QFETCH(bool, junkFile);
+    QFETCH(QString, kind);
     QFETCH(QString, errorFragment);
 
-    const QString path = m_dir->filePath(QStringLiteral("history.sqlite"));
-    if (junkFile) {
+    const QString folder = m_dir->filePath(QStringLiteral("store"));
+    const QString path = folder + QStringLiteral("/history.sqlite");
+    QVERIFY(QDir().mkpath(folder));
+    if (kind == QLatin1String("junk")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("my own notes, not a database\n").repeated(100));
         file.close();
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-    } else {
+    } else if (kind == QLatin1String("directory")) {
         QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("damaged")) {
+        writeDamagedStore(path, false);
+    } else {
+        auto store = SqliteModelContext::open(path);
+        QVERIFY2(store, qPrintable(store.error()));
+        QVERIFY(store.value()->insert(textEntry("kept")));
     }
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+    QVERIFY(handOver(folder));
+    QVERIFY(handOver(path));
+    if (kind == QLatin1String("read-only store"))
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0400), 0);
+    if (kind == QLatin1String("read-only folder"))
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
     const QByteArray before = fileBytes(path);
+    const int modeBefore = fileMode(path);
+    const QStringList filesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-    const ChildRun run = runChildProcess("open", path);
+    const ChildRun run = runChildProcess("open", path, As::user);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
 
     // An orderly exit with a failure status, not an abort.
     QCOMPARE(run.status, QProcess::NormalExit);
@@ -214,25 +278,61 @@ void TestContextProvider::failedOpenAlertsAndExits()
     const QString alertLine = QStringLiteral("alert: %1 | %2 ERR-001 | %3 / %4")
                                   .arg(Strings::text("error_alert_title"), Strings::text("error_alert_message"),
                                        Strings::text("error_alert_email_support_button"), Strings::text("cancel_string"));
-    QCOMPARE(run.lines.size(), 2);
+    QVERIFY2(run.lines.size() == 2, qPrintable(run.lines.join(QLatin1Char('\n'))));
     QCOMPARE(run.lines.first(), alertLine);
     QVERIFY2(run.lines.last().startsWith(QStringLiteral("Error initializing model context: ")), qPrintable(run.lines.last()));
-    QVERIFY2(run.lines.last().endsWith(errorFragment), qPrintable(run.lines.last()));
+    QVERIFY2(run.lines.last().contains(errorFragment), qPrintable(run.lines.last()));
 
-    // Nothing written: same bytes, same mode, no journal beside it.
-    QCOMPARE(QFileInfo(path).isFile(), junkFile);
+    // Nothing written: same bytes, same mode, nothing beside it.
+    QCOMPARE(QFileInfo(path).isFile(), kind != QLatin1String("directory"));
     QCOMPARE(fileBytes(path), before);
-    if (junkFile)
-        QCOMPARE(fileMode(path), 0644);
-    else
+    QCOMPARE(fileMode(path), modeBefore);
+    if (kind == QLatin1String("directory"))
         QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{QStringLiteral("history.sqlite")});
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), filesBefore);
+    QCOMPARE(filesBefore, QStringList{QStringLiteral("history.sqlite")});
 
-    // The line carries exactly the store's own error.
+    // The line carries exactly the store's own error (which the file's mode does not
+    // change for root).
+    if (kind.startsWith(QLatin1String("read-only")))
+        return;
     const auto inProcess = SqliteModelContext::open(path);
     QVERIFY(!inProcess);
     QCOMPARE(run.lines.last(), QStringLiteral("Error initializing model context: ") + inProcess.error());
+}
+
+// A logout or kill while the store's alert waits for an answer ends the program the
+// alert's way (exit status 1), leaving the store as it was.
+void TestContextProvider::sigtermDuringAlertEnds()
+{
+    const QString path = m_dir->filePath(QStringLiteral("history.sqlite"));
+    writeDamagedStore(path, false);
+    const QByteArray before = fileBytes(path);
+
+    QProcess child;
+    prepareChild(child, "alert", path, As::self);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QByteArray output;
+    QVERIFY(QTest::qWaitFor([&] {
+        output += child.readAllStandardOutput();
+        return output.contains("alert up\n") || child.state() == QProcess::NotRunning;
+    }, 60000));
+    QVERIFY2(output.contains("alert up\n"), output.constData());
+
+    QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(ended, "still running after SIGTERM");
+    output += child.readAllStandardOutput();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), EXIT_FAILURE);
+    QVERIFY2(output.contains("\nError initializing model context: the history store is damaged"), output.constData());
+    QVERIFY(!output.contains("opened"));
+    QCOMPARE(fileBytes(path), before);
 }
 
 void TestContextProvider::errorAlert_data()
@@ -293,6 +393,8 @@ void TestContextProvider::supportMailUrl()
 
 int main(int argc, char **argv)
 {
+    if (qgetenv(childModeVariable) == "alert")
+        return runAlertChild(argc, argv, qEnvironmentVariable(childStoreVariable));
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(childModeVariable))
         return runChild(qgetenv(childModeVariable), qEnvironmentVariable(childStoreVariable));

@@ -119,7 +119,7 @@ private slots:
         f.store->log.clear();
         emit f.clipboard.duplicateItem(first);
         emit f.clipboard.newItem(again);
-        QTRY_COMPARE(f.store->log, (QStringList{"remove first copy", "insert first copy"}));
+        QTRY_COMPARE(f.store->log, QStringList{"replace first copy with first copy"}); // one commit
         QCOMPARE(f.itemTexts(), (QStringList{"first copy", "second copy"}));
         QCOMPARE(f.model->items().first()->item(), again);
         QCOMPARE(f.store->fetchAll().value(), (QList<ClipboardItemPtr>{again, f.model->items().at(1)->item()}));
@@ -127,6 +127,33 @@ private slots:
         QCOMPARE(f.model->filteredItems().first().item->item(), again);
         QCOMPARE(f.selectedText(), "first copy");
         QTRY_VERIFY(old.expired()); // nobody holds the replaced entry's view model
+    }
+
+    // A re-copy whose successor cannot be stored keeps the stored duplicate: the
+    // delete and the insert are one store operation, which fails whole. A replaced
+    // entry no successor follows is deleted alone.
+    void replacementIsOneStoreOperation()
+    {
+        LineCapture lines;
+        Fixture f;
+        f.storeEntries({"first copy", "second copy"});
+        f.build();
+        const ClipboardItemPtr first = f.store->fetchAll().value().at(1);
+        f.store->setFailureHook([](const QString &op) { return op == "insert" ? QString("disk full") : QString(); });
+
+        emit f.clipboard.duplicateItem(first);
+        emit f.clipboard.newItem(f.entry("first copy", 3));
+        QVERIFY(f.settle());
+        QCOMPARE(f.store->log, QStringList{"replace first copy with first copy"});
+        QCOMPARE(f.store->texts(), (QStringList{"second copy", "first copy"}));
+        QCOMPARE(f.store->fetchAll().value().at(1), first); // the predecessor is still stored
+        QCOMPARE(lines.linesStartingWith("ClipboardViewModel: could not store entry ").size(), 1);
+
+        f.store->setFailureHook({});
+        f.store->log.clear();
+        emit f.clipboard.duplicateItem(first);
+        QVERIFY(f.settle());
+        QCOMPARE(f.store->log, QStringList{"remove first copy"});
     }
 
     // The stored history is listed newest first; equal dates keep the later insert first.
@@ -228,7 +255,8 @@ private slots:
         QTRY_COMPARE(f.resultTexts(), newest);
         QCOMPARE(f.selectedText(), newest.first());
 
-        QTest::qWait(600); // another tick changes nothing and says nothing again
+        // Another tick changes nothing and says nothing again.
+        f.model->trimHistory();
         QCOMPARE(f.model->items().size(), qsizetype(kept));
         const QStringList reports = lines.linesStartingWith("ClipboardViewModel: historySize");
         QCOMPARE(reports, report.isEmpty() ? QStringList() : QStringList{report});
@@ -281,7 +309,7 @@ private slots:
         f.model->deleteAllItems();
         if (fetchFails) {
             QVERIFY(lines.lines().contains("could not delete all items: locked"));
-            QTest::qWait(50);
+            QVERIFY(f.settle());
             QCOMPARE(f.store->count(), 3);
             QCOMPARE(f.itemTexts(), (QStringList{"c", "b", "a"}));
             QCOMPARE(f.resultTexts(), (QStringList{"c", "b", "a"}));
@@ -304,7 +332,7 @@ private slots:
         f.build();
         QTRY_COMPARE(f.resultTexts(), (QStringList{"apple juice", "pear tart", "apple pie"}));
 
-        f.setTerm("apple");
+        QVERIFY(f.setTerm("apple"));
         QTRY_COMPARE(f.resultTexts(), (QStringList{"apple juice", "apple pie"}));
         QCOMPARE(f.model->searchTerm(), "apple");
 
@@ -316,7 +344,7 @@ private slots:
         f.settings.set(SettingsKeys::historySize, 3);
         QTRY_COMPARE(f.resultTexts(), (QStringList{"apple cake", "apple juice"}));
 
-        f.setTerm("");
+        QVERIFY(f.setTerm(""));
         QTRY_COMPARE(f.resultTexts(), (QStringList{"plum", "apple cake", "apple juice"}));
         QCOMPARE(f.selectedText(), "plum");
     }
@@ -352,7 +380,7 @@ private slots:
         f.storeEntries({"apple 1", "apple 2", "apple 3", "pear"});
         f.scope.windows = {&f.historyWindow};
         f.build();
-        f.setTerm(term);
+        QVERIFY(f.setTerm(term));
         QCOMPARE(f.model->searchTerm(), term);
         f.model->setSelectedItem(f.viewModel(selected));
 
@@ -409,7 +437,7 @@ private slots:
         f.storeEntries({"apple 1", "apple 2", "apple 3", "pear"});
         f.scope.windows = {&f.historyWindow};
         f.build();
-        f.setTerm(term);
+        QVERIFY(f.setTerm(term));
         QCOMPARE(f.model->searchTerm(), term);
         const ClipboardItemViewModelPtr target = f.viewModel(selected);
         f.model->setSelectedItem(target);
@@ -427,7 +455,7 @@ private slots:
         QCOMPARE(f.itemTexts(), stored);
         QCOMPARE(f.resultTexts(), results);
         QCOMPARE(f.selectedText(), expected);
-        QTest::qWait(50); // no refresh comes to undo it
+        QVERIFY(f.settle()); // no refresh comes to undo it
         QCOMPARE(f.resultTexts(), results);
         QCOMPARE(f.selectedText(), expected);
     }
@@ -492,7 +520,7 @@ private slots:
         f.storeEntries({"alpha 1", "alpha 2", "beta 3", "beta 4", "beta 5"});
         f.scope.windows = {&f.historyWindow};
         f.build();
-        f.setTerm(term);
+        QVERIFY(f.setTerm(term));
         QCOMPARE(f.model->searchTerm(), term);
         f.model->setSelectedItem(f.viewModel(selected));
         if (optionHeld) {
@@ -503,7 +531,7 @@ private slots:
         const uint32_t flags = (keyCode == returnKey ? 0 : command) | (optionHeld ? option : 0);
         QVERIFY(f.keys.send(key(uint16_t(keyCode), flags), &f.historyWindow)); // swallowed even when nothing pastes
         QCOMPARE(f.clipboard.copies.size(), 0); // the work waits for the next turn
-        QTest::qWait(20);
+        QVERIFY(f.settle());
         QCOMPARE(f.pastes(), pasted.isEmpty() ? QStringList() : QStringList{pasted});
         QCOMPARE(f.clipboard.pasteCalls, pasted.isEmpty() ? 0 : 1);
         if (!pasted.isEmpty()) {
@@ -527,7 +555,7 @@ private slots:
         QVERIFY(f.keys.send(key(deleteKey, command), &f.historyWindow));
         QSignalSpy deleted(&f.notifications, &Notifications::itemDeleted);
         f.model.reset();
-        QTest::qWait(20);
+        QVERIFY(f.settle());
         QVERIFY(f.clipboard.copies.isEmpty());
         QCOMPARE(deleted.count(), 0);
         QCOMPARE(f.store->count(), 1);
@@ -566,7 +594,7 @@ private slots:
 
         for (QWindow *elsewhere : {&f.settingsWindow, static_cast<QWindow *>(nullptr)}) {
             QVERIFY(!f.keys.send(event, elsewhere));
-            QTest::qWait(20);
+            QVERIFY(f.settle());
             QVERIFY(f.clipboard.copies.isEmpty());
             QCOMPARE(deleted.count(), 0);
             QCOMPARE(f.store->count(), 3);
@@ -575,7 +603,7 @@ private slots:
         }
 
         QVERIFY(f.keys.send(event, &f.previewWindow));
-        QTest::qWait(20);
+        QVERIFY(f.settle());
         const bool changed = !f.clipboard.copies.isEmpty() || deleted.count() == 1 || f.selectedText() != "b"
             || f.model->isOptionPressed();
         QVERIFY2(changed, "the same key acts in the preview window");
@@ -620,7 +648,7 @@ private slots:
         Windows::ctrl1(windows.settingsWidget);
         Windows::down(windows.settingsWidget);
         Windows::ctrlBackspace(windows.settingsWidget);
-        QTest::qWait(20);
+        QVERIFY(f.settle());
         QCOMPARE(windows.settingsField->text(), "abc "); // the field had the key
         QVERIFY(f.clipboard.copies.isEmpty());
         QCOMPARE(deleted.count(), 0);
@@ -683,7 +711,7 @@ private slots:
             const AltEvent &alt = events.at(i);
             sendAlt(windows.history, alt, leftHeld || rightHeld);
             (alt.left ? leftHeld : rightHeld) = alt.press;
-            QTest::qWait(10);
+            QVERIFY(f.settle());
             QCOMPARE(f.model->isOptionPressed(), pressed.at(i));
             Windows::returnKey(windows.history, leftHeld || rightHeld ? 0x8 : 0x0);
             expected << (pressed.at(i) ? "text plain" : "text");
@@ -711,7 +739,7 @@ private slots:
         QCOMPARE(f.hotKeys.trigger("quickPaste3"), 1);
         QCOMPARE(f.pastes(), (QStringList{"a", "c"})); // at once, never plain
 
-        f.setTerm("b");
+        QVERIFY(f.setTerm("b"));
         QTRY_COMPARE(f.resultTexts(), QStringList{"b"});
         QCOMPARE(f.hotKeys.trigger("quickPaste2"), 1);
         QCOMPARE(f.hotKeys.trigger("quickPaste1"), 1);
@@ -752,7 +780,7 @@ private slots:
             const ClipboardItemPtr secret = f.entry("s3cret-copy", 1);
             emit f.clipboard.newItem(secret);
             QTRY_COMPARE(f.itemTexts(), QStringList{"s3cret-copy"});
-            f.setTerm("s3cret-term");
+            QVERIFY(f.setTerm("s3cret-term"));
             QTRY_COMPARE(f.model->searchTerm(), "s3cret-term");
             emit f.clipboard.duplicateItem(secret);
             QTRY_VERIFY(f.model->items().isEmpty());

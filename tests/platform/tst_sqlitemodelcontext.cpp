@@ -2,6 +2,7 @@
 #include "platform/qt/itemdatacodec.h"
 #include "platform/qt/sqlitemodelcontext.h"
 #include "support/linecapture.h"
+#include "support/storefiles.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ItemData)
+
+using namespace StoreFiles;
 
 namespace {
 
@@ -39,20 +42,6 @@ std::unique_ptr<SqliteModelContext> openStore(const QString &path)
     if (!opened)
         qWarning("could not open %s: %s", qPrintable(path), qPrintable(opened.error()));
     return opened ? std::move(opened.value()) : nullptr;
-}
-
-int fileMode(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs statements on a connection of the test's own, beside the store's.
@@ -109,6 +98,8 @@ private slots:
     void identityMap();
     void updateWritesByRowAndId();
     void corruptRowIsSkippedAlone();
+    void typeListedTwiceIsReadBack();
+    void replaceCommitsAsOne();
     void openFailsWithoutTouchingTheFile_data();
     void openFailsWithoutTouchingTheFile();
     void codecRejectsDamage_data();
@@ -362,14 +353,74 @@ void TestSqliteModelContext::corruptRowIsSkippedAlone()
     QCOMPARE(rawExec(m_path, {QStringLiteral("SELECT count(*) FROM ClipboardItem")}).toInt(), 3);
 }
 
+// An entry made with a type twice (string and UTF-8 text are one name) is stored
+// as the entry holds it and read back whole, not refused as damaged.
+void TestSqliteModelContext::typeListedTwiceIsReadBack()
+{
+    const ClipboardItemPtr item = makeItem({rep(PasteboardType::string, "first"), rep(PasteboardType::html, "<i>x</i>"),
+                                            rep(PasteboardType::utf8PlainText, "second")},
+                                           at(1));
+    {
+        auto store = openStore(m_path);
+        QVERIFY(store);
+        QVERIFY(store->insert(item));
+    }
+    LineCapture lines;
+    auto store = openStore(m_path);
+    QVERIFY(store);
+    const QList<ClipboardItemPtr> read = all(*store);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first()->data(), item->data());
+    QCOMPARE(read.first()->dataForType(PasteboardType::utf8PlainText), std::optional<QByteArray>("second"));
+    QCOMPARE(read.first()->hashedData(), item->hashedData());
+    QVERIFY(lines.linesStartingWith(QStringLiteral("skipping")).isEmpty());
+}
+
+// A re-copy's delete and insert are one commit: a refused insert leaves the
+// replaced entry stored, in this connection and in the file.
+void TestSqliteModelContext::replaceCommitsAsOne()
+{
+    const ClipboardItemPtr a = textItem("a", at(1));
+    const ClipboardItemPtr b = textItem("b", at(2));
+    const ClipboardItemPtr c = textItem("c", at(3));
+    const ClipboardItemPtr d = textItem("d", at(4));
+    {
+        auto store = openStore(m_path);
+        QVERIFY(store);
+        QVERIFY(store->insert(a));
+        QVERIFY(store->insert(b));
+        QVERIFY(store->replace({a}, c));
+        QCOMPARE(texts(all(*store)), (QStringList{"c", "b"}));
+        QVERIFY(c->storeRowId() > 0);
+
+        rawExec(m_path, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ClipboardItem "
+                                        "BEGIN SELECT RAISE(ABORT, 'insert refused'); END")});
+        const Status refused = store->replace({b}, d);
+        QVERIFY(!refused);
+        QVERIFY2(refused.error().contains(QStringLiteral("insert refused")), qPrintable(refused.error()));
+        QCOMPARE(d->storeRowId(), 0);
+        QCOMPARE(texts(all(*store)), (QStringList{"c", "b"}));
+        rawExec(m_path, {QStringLiteral("DROP TRIGGER refuse")});
+        // The connection is usable afterwards: no transaction was left open.
+        QVERIFY(store->replace({b}, d));
+    }
+    auto reopened = openStore(m_path);
+    QVERIFY(reopened);
+    QCOMPARE(texts(all(*reopened)), (QStringList{"d", "c"}));
+}
+
 void TestSqliteModelContext::openFailsWithoutTouchingTheFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
     QTest::newRow("junk file") << "junk" << "file is not a database";
-    QTest::newRow("directory") << "directory" << "unable to open database file";
+    QTest::newRow("directory") << "directory" << "is not a file";
     QTest::newRow("newer schema") << "newer" << "schema version 2";
     QTest::newRow("foreign table of the same name") << "foreign" << "the history table is not usable";
+    // A damaged page is found before anything is written, and a journal waiting beside
+    // it is not copied into the damaged file.
+    QTest::newRow("damaged page") << "damaged" << "the history store is damaged";
+    QTest::newRow("damaged page, journal waiting") << "damaged journal" << "the history store is damaged";
 }
 
 void TestSqliteModelContext::openFailsWithoutTouchingTheFile()
@@ -384,6 +435,8 @@ void TestSqliteModelContext::openFailsWithoutTouchingTheFile()
         file.write(QByteArray("these are notes, not a database\n").repeated(200));
     } else if (kind == QLatin1String("directory")) {
         QVERIFY(QDir().mkpath(m_path));
+    } else if (kind.startsWith(QLatin1String("damaged"))) {
+        writeDamagedStore(m_path, kind.endsWith(QLatin1String("journal")));
     } else if (kind == QLatin1String("newer")) {
         rawExec(m_path, {QStringLiteral("CREATE TABLE ClipboardItem (x)"), QStringLiteral("PRAGMA user_version = 2")});
     } else {
@@ -394,6 +447,9 @@ void TestSqliteModelContext::openFailsWithoutTouchingTheFile()
     if (isFile)
         QCOMPARE(::chmod(QFile::encodeName(m_path).constData(), 0644), 0);
     const QByteArray before = fileBytes(m_path);
+    const QString journal = m_path + QStringLiteral("-wal");
+    const QByteArray journalBefore = fileBytes(journal);
+    QCOMPARE(!journalBefore.isEmpty(), kind == QLatin1String("damaged journal"));
 
     auto opened = SqliteModelContext::open(m_path);
     QVERIFY(!opened);
@@ -401,10 +457,17 @@ void TestSqliteModelContext::openFailsWithoutTouchingTheFile()
 
     QCOMPARE(QFileInfo(m_path).isFile(), isFile);
     QCOMPARE(fileBytes(m_path), before);
+    QCOMPARE(fileBytes(journal), journalBefore);
     if (isFile)
         QCOMPARE(fileMode(m_path), 0644);
     if (kind == QLatin1String("directory"))
         QVERIFY(QDir(m_path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    // Nothing new beside it either.
+    QStringList companions{QStringLiteral("history.sqlite")};
+    if (!journalBefore.isEmpty())
+        companions << QStringLiteral("history.sqlite-wal");
+    QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             companions);
     if (kind == QLatin1String("foreign"))
         QCOMPARE(rawExec(m_path, {QStringLiteral("PRAGMA user_version")}).toInt(), 0);
 }

@@ -19,9 +19,11 @@
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryworkspace.h"
 #include "preview/snipwise/snipwisemanager.h"
+#include "support/manualdebouncetimer.h"
 #include "vocabulary/pasteboardtype.h"
 
 #include <QObject>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -78,6 +80,14 @@ public:
         log << QStringLiteral("remove ") + textOf(item);
         return MemoryModelContext::remove(item);
     }
+    Status replace(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item) override
+    {
+        QStringList old;
+        for (const ClipboardItemPtr &entry : replaced)
+            old << textOf(entry);
+        log << QStringLiteral("replace %1 with %2").arg(old.join(QStringLiteral(" and ")), textOf(item));
+        return MemoryModelContext::replace(replaced, item);
+    }
 
     QStringList texts()
     {
@@ -119,21 +129,19 @@ public:
     Fixture()
         : bridge(workspace)
         , settings(backend, bridge)
-        , search((backend.setValue(QStringLiteral("searchDebounceInterval"), 0.01), settings))
+        , search(settings, makeDebounce())
         , searchManager(settings)
         , snipwise(noDetectors())
         , hotKeys(hotKeyStore)
         , provider(makeStore())
     {
-        QObject::connect(&search, &SearchViewModel::debouncedSearchTermChanged, &search,
-                         [this] { ++searchDeliveries; });
     }
 
-    // The search field model's first delivery comes a moment after it is built;
-    // it is let pass first, so that it does not refresh the list behind a test's back.
+    // The search field model's first delivery (one wait after it is built) is let
+    // pass first, so that it does not refresh the list behind a test's back.
     void build(LocalKeyMonitor *monitor = nullptr)
     {
-        (void)QTest::qWaitFor([this] { return searchDeliveries > 0; });
+        debounce->fire();
         model = std::make_unique<ClipboardViewModel>(ClipboardViewModel::Collaborators{
             monitor ? *monitor : keys, clipboard, ClipboardItemPublisher::of(clipboard), provider, search,
             searchManager, snipwise, settings, notifications, hotKeys, workspace, scope});
@@ -154,13 +162,28 @@ public:
         store->log.clear();
     }
 
-    // The term reaches the model (after the debounce), and its search delivers.
-    void setTerm(const QString &term)
+    // The term reaches the model (the debounce's wait let pass), and a search with it
+    // delivers; false when either does not happen.
+    bool setTerm(const QString &term)
     {
+        QSignalSpy delivered(model.get(), &ClipboardViewModel::filteredItemsChanged);
         search.setSearchTerm(term);
-        (void)QTest::qWaitFor([&] { return model->searchTerm() == term; });
-        (void)QTest::qWaitFor([&] { return searchManager.waitForIdle(0); });
-        QTest::qWait(30);
+        // The same term again has nothing waiting: search once more so there is a delivery to wait for.
+        if (!debounce->fire())
+            model->refreshFilteredItems();
+        return model->searchTerm() == term && QTest::qWaitFor([&] { return !delivered.isEmpty(); });
+    }
+
+    // Runs the work queued so far, searches included, and the work that queues in
+    // turn, to its end: what has not happened then is not going to.
+    bool settle()
+    {
+        for (int round = 0; round < 8; ++round) {
+            if (!searchManager.waitForIdle(10000))
+                return false;
+            QCoreApplication::sendPostedEvents();
+        }
+        return true;
     }
 
     QStringList itemTexts() const
@@ -198,6 +221,7 @@ public:
     MemorySettingsBackend backend;
     SystemAppBridge bridge;
     Settings settings;
+    ManualDebounceTimer *debounce = nullptr; // owned by `search`
     SearchViewModel search;
     SearchManager searchManager;
     SnipwiseManager snipwise;
@@ -212,10 +236,16 @@ public:
     QWindow historyWindow;
     QWindow previewWindow;
     QWindow settingsWindow;
-    int searchDeliveries = 0;
     std::unique_ptr<ClipboardViewModel> model;
 
 private:
+    std::unique_ptr<DebounceTimer> makeDebounce()
+    {
+        auto timer = std::make_unique<ManualDebounceTimer>();
+        debounce = timer.get();
+        return timer;
+    }
+
     std::unique_ptr<ModelContext> makeStore()
     {
         auto context = std::make_unique<RecordingContext>();

@@ -40,11 +40,16 @@ Status MemoryModelContext::insert(const ClipboardItemPtr &item)
 {
     if (const QString error = failure(QStringLiteral("insert")); !error.isEmpty())
         return Status::failure(error);
+    store(item);
+    return {};
+}
+
+void MemoryModelContext::store(const ClipboardItemPtr &item)
+{
     if (!m_items.contains(item)) {
         item->setStoreRowId(m_nextRowId++);
         m_items.append(item);
     }
-    return {};
 }
 
 Status MemoryModelContext::update(const ClipboardItemPtr &)
@@ -58,7 +63,27 @@ Status MemoryModelContext::remove(const ClipboardItemPtr &item)
 {
     if (const QString error = failure(QStringLiteral("remove")); !error.isEmpty())
         return Status::failure(error);
+    drop(item);
+    return {};
+}
+
+void MemoryModelContext::drop(const ClipboardItemPtr &item)
+{
     m_items.removeIf([&](const ClipboardItemPtr &stored) { return stored->id() == item->id(); });
+}
+
+Status MemoryModelContext::replace(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item)
+{
+    // Every check first: a failure leaves the store as it was.
+    if (!replaced.isEmpty()) {
+        if (const QString error = failure(QStringLiteral("remove")); !error.isEmpty())
+            return Status::failure(error);
+    }
+    if (const QString error = failure(QStringLiteral("insert")); !error.isEmpty())
+        return Status::failure(error);
+    for (const ClipboardItemPtr &old : replaced)
+        drop(old);
+    store(item);
     return {};
 }
 

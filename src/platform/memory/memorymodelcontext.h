@@ -15,6 +15,8 @@ public:
     Status insert(const ClipboardItemPtr &item) override;
     Status update(const ClipboardItemPtr &item) override;
     Status remove(const ClipboardItemPtr &item) override;
+    // Fails as "remove" (when there is anything to remove) or as "insert" does, and then changes nothing.
+    Status replace(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item) override;
     Status removeAll() override;
     Status save() override;
 
@@ -26,6 +28,8 @@ public:
 
 private:
     QString failure(const QString &operation) const { return m_failureHook ? m_failureHook(operation) : QString(); }
+    void store(const ClipboardItemPtr &item);
+    void drop(const ClipboardItemPtr &item);
 
     QList<ClipboardItemPtr> m_items; // insertion order
     qint64 m_nextRowId = 1;

@@ -59,6 +59,11 @@ QVariant dateValue(const QDateTime &date)
     return QVariant(qint64(date.toMSecsSinceEpoch()));
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 Status exec(QSqlQuery &query, const QString &statement, const QString &what)
 {
     if (!query.exec(statement))
@@ -78,7 +83,7 @@ Status createIfMissing(const QString &path)
     }
     if (errno == EEXIST)
         return Status();
-    return Status::failure(QStringLiteral("could not create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return Status::failure(QStringLiteral("could not create %1: %2").arg(path, systemError()));
 }
 
 // Drops group and other permissions from a file that exists.
@@ -89,12 +94,12 @@ Status makeOwnerOnly(const QString &path)
     if (::stat(native.constData(), &info) != 0)
         return errno == ENOENT ? Status()
                                : Status::failure(QStringLiteral("could not inspect %1: %2")
-                                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                                                     .arg(path, systemError()));
     if ((info.st_mode & 077) == 0)
         return Status();
     if (::chmod(native.constData(), info.st_mode & 0700) != 0)
         return Status::failure(QStringLiteral("could not make %1 private: %2")
-                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                                   .arg(path, systemError()));
     return Status();
 }
 
@@ -126,37 +131,84 @@ Status createSchema(QSqlDatabase &db)
     return s;
 }
 
-Status prepare(QSqlDatabase &db, const QString &path)
+// The store writes its file and, beside it, its journal: both must be allowed before
+// anything is read, or every copy would be lost later. Asked as the writes will be
+// (root may write a file of mode 0400, so that is no fault for root).
+Status checkWritable(const QString &path)
 {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return Status::failure(QStringLiteral("the folder %1 of the history store is not writable: %2").arg(folder, systemError()));
+    if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0)
+        return Status::failure(QStringLiteral("the history store %1 is not writable: %2").arg(path, systemError()));
+    return Status();
+}
+
+// The checks that can refuse the file, all reads; the schema version when it passes.
+Result<int> inspect(QSqlDatabase &db, const QString &path)
+{
+    using R = Result<int>;
     // open() succeeds on any readable file; the first statement is what tells a database.
     if (!db.open())
-        return Status::failure(failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
-
-    // Everything that can refuse the file is checked by reading only, so a file that is
-    // refused is left exactly as it was (even the journal mode is written to the file).
+        return R::failure(failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
     QSqlQuery query(db);
     if (Status s = exec(query, QStringLiteral("PRAGMA user_version"), QStringLiteral("could not read the schema version")); !s)
-        return s;
+        return R::failure(s.error());
     const int version = query.next() ? query.value(0).toInt() : -1;
     if (version < 0)
-        return Status::failure(QStringLiteral("could not read the schema version"));
+        return R::failure(QStringLiteral("could not read the schema version"));
     if (version > SqliteModelContext::schemaVersion)
-        return Status::failure(QStringLiteral("the history store has schema version %1, newer than this program's %2")
-                                   .arg(version)
-                                   .arg(SqliteModelContext::schemaVersion));
+        return R::failure(QStringLiteral("the history store has schema version %1, newer than this program's %2")
+                              .arg(version)
+                              .arg(SqliteModelContext::schemaVersion));
     if (Status s = exec(query, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ClipboardItem'"),
                         QStringLiteral("could not read the schema"));
         !s)
-        return s;
+        return R::failure(s.error());
     const bool hasTable = query.next() && query.value(0).toInt() > 0;
     if (version == SqliteModelContext::schemaVersion && !hasTable)
-        return Status::failure(QStringLiteral("the history table is missing"));
+        return R::failure(QStringLiteral("the history table is missing"));
     // A table of that name left by something else must not be taken for ours.
     if (hasTable) {
         if (Status s = exec(query, selectColumns + QStringLiteral(" LIMIT 0"), QStringLiteral("the history table is not usable")); !s)
-            return s;
+            return R::failure(s.error());
     }
+    // A damaged page would load nothing and take new writes on top of the damage:
+    // every page is read once before anything is written.
+    if (Status s = exec(query, QStringLiteral("PRAGMA quick_check(1)"), QStringLiteral("the history store is damaged")); !s)
+        return R::failure(s.error());
+    // The verdict names pages and cells, never what they hold; it can run over lines.
+    const QString verdict = query.next() ? query.value(0).toString().simplified() : QString();
+    if (verdict != QLatin1String("ok"))
+        return R::failure(QStringLiteral("the history store is damaged: ") + verdict);
+    return version;
+}
 
+// Runs the checks on a read-only connection of their own, so a refused file is left as
+// it was: no statement can write it, and closing that connection cannot copy an
+// existing journal into it (a read-write connection checkpoints when it closes).
+Result<int> inspectReadOnly(const QString &connectionName, const QString &path)
+{
+    Result<int> result = Result<int>::failure(QString());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        if (!db.isValid())
+            return Result<int>::failure(QStringLiteral("the SQLite driver is not available"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        result = inspect(db, path);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return result;
+}
+
+// The file passed the checks: WAL journal, the table when new, and a writer's lock.
+Status prepare(QSqlDatabase &db, const QString &path, int version)
+{
+    if (!db.open())
+        return Status::failure(failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
+    QSqlQuery query(db);
     if (Status s = exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("could not set the journal mode")); !s)
         return s;
     if (!query.next() || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
@@ -169,10 +221,10 @@ Status prepare(QSqlDatabase &db, const QString &path)
         if (Status s = createSchema(db); !s)
             return s;
     }
-    // A store that opens but cannot be written would drop every capture later.
-    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("the history store is not writable")); !s)
+    // Another program holding the store's write lock would make every capture wait and fail.
+    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("the history store cannot be locked for writing")); !s)
         return s;
-    if (Status s = exec(query, QStringLiteral("ROLLBACK"), QStringLiteral("the history store is not writable")); !s)
+    if (Status s = exec(query, QStringLiteral("ROLLBACK"), QStringLiteral("the history store cannot be locked for writing")); !s)
         return s;
     query.finish();
 
@@ -196,14 +248,34 @@ Result<std::unique_ptr<SqliteModelContext>> SqliteModelContext::open(const QStri
         return R::failure(QStringLiteral("could not create the folder %1").arg(folder));
     if (Status s = createIfMissing(path); !s)
         return R::failure(s.error());
+    if (!QFileInfo(path).isFile())
+        return R::failure(QStringLiteral("the history store %1 is not a file").arg(path));
+    if (Status s = checkWritable(path); !s)
+        return R::failure(s.error());
 
     static int connections = 0;
-    std::unique_ptr<SqliteModelContext> context(
-        new SqliteModelContext(QStringLiteral("quobble-history-%1").arg(++connections), path));
+    const QString connectionName = QStringLiteral("quobble-history-%1").arg(++connections);
+    // Reading a store in WAL mode makes its -wal and -shm: a refused store is left
+    // without those that were not there before.
+    QStringList made;
+    for (const QString &companion : {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        if (!QFileInfo::exists(companion))
+            made.append(companion);
+    }
+    const Result<int> version = inspectReadOnly(connectionName + QStringLiteral("-check"), path);
+    if (!version) {
+        for (const QString &companion : std::as_const(made)) {
+            if (companion.endsWith(QLatin1String("-shm")) || QFileInfo(companion).size() == 0)
+                QFile::remove(companion);
+        }
+        return R::failure(version.error());
+    }
+
+    std::unique_ptr<SqliteModelContext> context(new SqliteModelContext(connectionName, path));
     QSqlDatabase db = QSqlDatabase::database(context->m_connectionName, false);
     if (!db.isValid())
         return R::failure(QStringLiteral("the SQLite driver is not available"));
-    if (Status s = prepare(db, path); !s)
+    if (Status s = prepare(db, path, version.value()); !s)
         return R::failure(s.error());
     return R(std::move(context));
 }
@@ -336,25 +408,40 @@ void bindFields(QSqlQuery &query, const ClipboardItem &item)
 
 } // namespace
 
-Status SqliteModelContext::insert(const ClipboardItemPtr &item)
+bool SqliteModelContext::isStored(const ClipboardItemPtr &item) const
 {
-    if (!item)
-        return Status::failure(QStringLiteral("no entry to insert"));
-    if (item->storeRowId() > 0 && m_live.value(item->storeRowId()).lock() == item)
-        return Status(); // already stored
+    return item->storeRowId() > 0 && m_live.value(item->storeRowId()).lock() == item;
+}
 
+Result<qint64> SqliteModelContext::insertRow(const ClipboardItem &item)
+{
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.prepare(QStringLiteral(
         "INSERT INTO ClipboardItem (id, data, hashedData, sourceAppBundleIdentifier, sourceAppBundleURL, "
         "creationDate, timesPasted) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(item->id().toString(QUuid::WithoutBraces));
-    bindFields(query, *item);
+    query.addBindValue(item.id().toString(QUuid::WithoutBraces));
+    bindFields(query, item);
     if (!query.exec())
-        return Status::failure(failed(QStringLiteral("could not insert the entry"), query.lastError()));
+        return Result<qint64>::failure(failed(QStringLiteral("could not insert the entry"), query.lastError()));
+    return query.lastInsertId().toLongLong();
+}
 
-    const qint64 rowId = query.lastInsertId().toLongLong();
+void SqliteModelContext::noteInserted(const ClipboardItemPtr &item, qint64 rowId)
+{
     item->setStoreRowId(rowId);
     m_live.insert(rowId, item);
+}
+
+Status SqliteModelContext::insert(const ClipboardItemPtr &item)
+{
+    if (!item)
+        return Status::failure(QStringLiteral("no entry to insert"));
+    if (isStored(item))
+        return Status(); // already stored
+    const Result<qint64> rowId = insertRow(*item);
+    if (!rowId)
+        return Status::failure(rowId.error());
+    noteInserted(item, rowId.value());
     return Status();
 }
 
@@ -378,19 +465,70 @@ Status SqliteModelContext::update(const ClipboardItemPtr &item)
     return Status();
 }
 
+Status SqliteModelContext::deleteRow(const ClipboardItem &item)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("DELETE FROM ClipboardItem WHERE rowid = ? AND id = ?"));
+    query.addBindValue(item.storeRowId());
+    query.addBindValue(item.id().toString(QUuid::WithoutBraces));
+    if (!query.exec())
+        return Status::failure(failed(QStringLiteral("could not delete the entry"), query.lastError()));
+    return Status();
+}
+
+void SqliteModelContext::noteDeleted(const ClipboardItemPtr &item)
+{
+    if (m_live.value(item->storeRowId()).lock() == item)
+        m_live.remove(item->storeRowId());
+}
+
 Status SqliteModelContext::remove(const ClipboardItemPtr &item)
 {
     if (!item || item->storeRowId() <= 0)
         return Status();
+    if (Status s = deleteRow(*item); !s)
+        return s;
+    noteDeleted(item);
+    return Status();
+}
 
+Status SqliteModelContext::replace(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item)
+{
+    if (!item)
+        return Status::failure(QStringLiteral("no entry to insert"));
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("DELETE FROM ClipboardItem WHERE rowid = ? AND id = ?"));
-    query.addBindValue(item->storeRowId());
-    query.addBindValue(item->id().toString(QUuid::WithoutBraces));
-    if (!query.exec())
-        return Status::failure(failed(QStringLiteral("could not delete the entry"), query.lastError()));
-    if (m_live.value(item->storeRowId()).lock() == item)
-        m_live.remove(item->storeRowId());
+    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the replacement")); !s)
+        return s;
+    Status s;
+    for (const ClipboardItemPtr &old : replaced) {
+        if (old && old->storeRowId() > 0) {
+            s = deleteRow(*old);
+            if (!s)
+                break;
+        }
+    }
+    const bool insertNew = !isStored(item);
+    qint64 rowId = 0;
+    if (s && insertNew) {
+        const Result<qint64> inserted = insertRow(*item);
+        if (inserted)
+            rowId = inserted.value();
+        else
+            s = Status::failure(inserted.error());
+    }
+    if (s)
+        s = exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the replacement"));
+    if (!s) {
+        // Nothing of it stays: the replaced entries are still stored, the new one is not.
+        query.exec(QStringLiteral("ROLLBACK"));
+        return s;
+    }
+    for (const ClipboardItemPtr &old : replaced) {
+        if (old && old->storeRowId() > 0)
+            noteDeleted(old);
+    }
+    if (insertNew)
+        noteInserted(item, rowId);
     return Status();
 }
 

@@ -11,8 +11,9 @@
 class QSqlQuery;
 
 // The history store in one SQLite file, through QtSql, used on the main thread.
-// Every change is its own autocommitted statement, so it is on disk (in the WAL)
-// before the call returns and survives a crash of the process. The file and its
+// Every change is committed before the call returns (one autocommitted statement,
+// or one transaction for a replacement), so it is on disk (in the WAL) and survives
+// a crash of the process. The file and its
 // -wal/-shm companions are readable by the owner only.
 class SqliteModelContext : public ModelContext
 {
@@ -21,7 +22,8 @@ public:
 
     // Creates the folder and an empty store when missing. Anything that keeps the
     // store from being read and written (not a database, a directory, a newer
-    // schema, no permission) is an error, and the file is then left as it was.
+    // schema, a damaged page, a file or folder that may not be written) is an error,
+    // and the file and its journal are then left as they were.
     static Result<std::unique_ptr<SqliteModelContext>> open(const QString &path);
     // The same, in the form the context provider takes.
     static Result<std::unique_ptr<ModelContext>> openContext(const QString &path);
@@ -39,6 +41,8 @@ public:
     Status insert(const ClipboardItemPtr &item) override;
     Status update(const ClipboardItemPtr &item) override;
     Status remove(const ClipboardItemPtr &item) override;
+    // One transaction (BEGIN IMMEDIATE ... COMMIT), rolled back whole on any failure.
+    Status replace(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item) override;
     Status removeAll() override;
     Status save() override;
 
@@ -49,6 +53,12 @@ private:
     // The live object of the row, or a new one from the row; null for a row that cannot be read.
     ClipboardItemPtr materialise(const QSqlQuery &query);
     void forgetReleased();
+    // The row statements alone; the caller keeps the live map once they are committed.
+    bool isStored(const ClipboardItemPtr &item) const;
+    Result<qint64> insertRow(const ClipboardItem &item);
+    Status deleteRow(const ClipboardItem &item);
+    void noteInserted(const ClipboardItemPtr &item, qint64 rowId);
+    void noteDeleted(const ClipboardItemPtr &item);
 
     QString m_connectionName;
     QString m_path;
