@@ -25,6 +25,7 @@
 #include "platform/x11/xkbkeycodemapper.h"
 #include "platform/x11/xtesteventposter.h"
 #include "platform/x11/xtesteventpostingaccess.h"
+#include "platform/xdg/desktopentryindex.h"
 #include "vocabulary/diagnostics.h"
 
 #include <QApplication>
@@ -62,7 +63,9 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QuitSignals quitSignals(app);
 
-    X11Workspace workspace;
+    // Read once, then kept up to date: the capture looks up every copy's application.
+    DesktopEntryIndex desktopEntries;
+    X11Workspace workspace(desktopEntries);
     MessageBoxAlertPresenter alerts;
     DialogManager dialogManager(alerts, workspace);
     QSettingsBackend settingsBackend;

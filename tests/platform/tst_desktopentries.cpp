@@ -1,7 +1,10 @@
 #include "platform/xdg/desktopentries.h"
+#include "platform/xdg/desktopentryindex.h"
 #include "support/temporaryxdgdata.h"
 
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +64,9 @@ private slots:
     void localisedName_data();
     void localisedName();
     void scansFoldersFirstWins();
+    void indexKeepsTheUsersTranslations();
+    void newEntryIsFound_data();
+    void newEntryIsFound();
     void forWindow_data();
     void forWindow();
 };
@@ -185,9 +191,10 @@ void TestDesktopEntries::scansFoldersFirstWins()
     TemporaryXdgData::writeFile(system2 + "/plain.desktop", entry("Name=Plain\n"));
     TemporaryXdgData::writeFile(system2 + "/notes.txt", entry("Name=Not an entry\n"));
 
+    DesktopEntryIndex index;
     QStringList ids;
     QStringList names;
-    for (const DesktopEntry &found : DesktopEntries::all()) {
+    for (const DesktopEntry &found : index.all()) {
         ids << found.id;
         names << found.name;
     }
@@ -195,34 +202,114 @@ void TestDesktopEntries::scansFoldersFirstWins()
     QCOMPARE(ids, QStringList({"org.example.Shadowed", "plain", "vendor-sub-tool"}));
     QVERIFY(names.contains("User copy"));
 
-    const auto shadowed = DesktopEntries::byId("org.example.Shadowed");
-    QVERIFY(shadowed);
-    QCOMPARE(shadowed->name, QStringLiteral("User copy"));
-    QCOMPARE(shadowed->filePath, home + "/org.example.Shadowed.desktop");
+    // The index and the one-file lookup agree.
+    for (const auto &byId : {std::function([&index](const QString &id) { return index.byId(id); }),
+                             std::function([](const QString &id) { return DesktopEntries::byId(id); })}) {
+        const auto shadowed = byId("org.example.Shadowed");
+        QVERIFY(shadowed);
+        QCOMPARE(shadowed->name, QStringLiteral("User copy"));
+        QCOMPARE(shadowed->filePath, home + "/org.example.Shadowed.desktop");
 
-    const auto nested = DesktopEntries::byId("vendor-sub-tool");
-    QVERIFY(nested);
-    QCOMPARE(nested->filePath, system + "/vendor/sub/tool.desktop");
+        const auto nested = byId("vendor-sub-tool");
+        QVERIFY(nested);
+        QCOMPARE(nested->filePath, system + "/vendor/sub/tool.desktop");
+
+        // Hidden in the user's folder removes the system entry too.
+        QVERIFY(!byId("org.example.Removed"));
+        QVERIFY(!byId("link"));
+        QVERIFY(!byId("notes"));
+        QVERIFY(!byId("missing"));
+        QVERIFY(!byId("../system/applications/plain"));
+        // A '-' may stand for a subfolder but never for a step out of the folder:
+        // the id can come from a window property that any program sets.
+        TemporaryXdgData::writeFile(xdg.path("outside.desktop"), entry("Name=Outside\n"));
+        QVERIFY(!byId("vendor-..-..-..-outside"));
+    }
     QCOMPARE(DesktopEntries::parseFile(system + "/vendor/sub/tool.desktop")->id, QStringLiteral("vendor-sub-tool"));
+    QVERIFY(!index.forWindow("vendor-..-..-..-outside", {}, {}, {}));
 
-    // Hidden in the user's folder removes the system entry too.
-    QVERIFY(!DesktopEntries::byId("org.example.Removed"));
-    QVERIFY(!DesktopEntries::byId("link"));
-    QVERIFY(!DesktopEntries::byId("notes"));
-    QVERIFY(!DesktopEntries::byId("missing"));
-    QVERIFY(!DesktopEntries::byId("../system/applications/plain"));
-    // A '-' may stand for a subfolder but never for a step out of the folder:
-    // the id can come from a window property that any program sets.
-    TemporaryXdgData::writeFile(xdg.path("outside.desktop"), entry("Name=Outside\n"));
-    QVERIFY(!DesktopEntries::byId("vendor-..-..-..-outside"));
-    QVERIFY(!DesktopEntries::forWindow("vendor-..-..-..-outside", {}, {}, {}));
+    const std::optional<QUrl> plainUrl(QUrl::fromLocalFile(system2 + "/plain.desktop"));
+    QCOMPARE(index.urlForId("plain"), plainUrl);
+    QCOMPARE(DesktopEntries::urlForId("plain"), plainUrl);
+    QCOMPARE(index.urlForId("missing"), std::optional<QUrl>());
 
-    QCOMPARE(DesktopEntries::urlForId("plain"), std::optional<QUrl>(QUrl::fromLocalFile(system2 + "/plain.desktop")));
-    QCOMPARE(DesktopEntries::urlForId("missing"), std::optional<QUrl>());
+    // A file's bundle: from the index for its entries, read for any other file, the
+    // same answer either way.
+    const QString shadowedSystemCopy = system + "/org.example.Shadowed.desktop";
+    const QString elsewhere = TemporaryXdgData::writeFile(xdg.path("elsewhere/Stray.desktop"), entry("Name=Stray\n"));
+    for (const QString &path : {home + "/org.example.Shadowed.desktop", shadowedSystemCopy, elsewhere,
+                                home + "/org.example.Removed.desktop", system2 + "/link.desktop"}) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        const auto fromIndex = index.bundleForUrl(url);
+        const auto read = DesktopEntries::bundleForUrl(url);
+        QCOMPARE(fromIndex.has_value(), read.has_value());
+        if (read) {
+            QCOMPARE(fromIndex->bundleIdentifier, read->bundleIdentifier);
+            QCOMPARE(fromIndex->displayName, read->displayName);
+        }
+    }
+    QCOMPARE(index.bundleForUrl(QUrl::fromLocalFile(shadowedSystemCopy))->displayName, std::optional<QString>("System copy"));
 
     // Outside the XDG folders the id is the base name.
-    const QString elsewhere = TemporaryXdgData::writeFile(xdg.path("elsewhere/Stray.desktop"), entry("Name=Stray\n"));
     QCOMPARE(DesktopEntries::parseFile(elsewhere)->id, QStringLiteral("Stray"));
+}
+
+// The index keeps the texts of the user's language, not every translation of every entry.
+void TestDesktopEntries::indexKeepsTheUsersTranslations()
+{
+    TemporaryXdgData xdg;
+    QVERIFY(xdg.isValid());
+    const LocaleEnvironment locale("de_DE.UTF-8", {}, {});
+    TemporaryXdgData::writeFile(xdg.systemApplications() + "/app.desktop",
+                                entry("Name=Editor\nName[de]=Bearbeiter\nName[fr]=Editeur\nComment=Edits\n"
+                                      "Comment[de]=Bearbeitet\nComment[ja]=x\n"));
+    DesktopEntryIndex index;
+    const auto found = index.byId("app");
+    QVERIFY(found);
+    QCOMPARE(found->name, QStringLiteral("Bearbeiter"));
+    QStringList keys = found->values.keys();
+    keys.sort();
+    QCOMPARE(keys, QStringList({"Comment", "Comment[de]", "Name", "Name[de]", "Type"}));
+}
+
+// A .desktop file written after the index has read the folders is found within a
+// second, also in a folder that did not exist then.
+void TestDesktopEntries::newEntryIsFound_data()
+{
+    QTest::addColumn<QString>("missing"); // removed before the index reads; "" for none
+    QTest::addColumn<QString>("folder");  // where the new entry goes
+
+    QTest::newRow("existing folder") << "" << "system/applications";
+    QTest::newRow("new subfolder") << "" << "system/applications/vendor";
+    QTest::newRow("user folder appears later") << "home/applications" << "home/applications";
+    QTest::newRow("two levels appear later") << "home" << "home/applications";
+}
+
+void TestDesktopEntries::newEntryIsFound()
+{
+    QFETCH(QString, missing);
+    QFETCH(QString, folder);
+
+    TemporaryXdgData xdg;
+    QVERIFY(xdg.isValid());
+    TemporaryXdgData::writeFile(xdg.systemApplications() + "/old.desktop", entry("Name=Old\n"));
+    if (!missing.isEmpty())
+        QVERIFY(QDir(xdg.path(missing)).removeRecursively());
+    DesktopEntryIndex index;
+    QSignalSpy changed(&index, &DesktopEntryIndex::changed);
+    QCOMPARE(index.all().size(), 1);
+    // Something else happening beside a missing folder is no change of the entries.
+    TemporaryXdgData::writeFile(xdg.path("unrelated.txt"), "x");
+
+    const QString id = folder.endsWith("vendor") ? QStringLiteral("vendor-new") : QStringLiteral("new");
+    TemporaryXdgData::writeFile(xdg.path(folder + "/new.desktop"), entry("Name=New\nStartupWMClass=NewClass\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(index.byId(id).has_value(), 1000);
+    QVERIFY(changed.size() >= 1);
+    QCOMPARE(index.forWindow({}, "new", "NewClass", {})->id, id);
+    QCOMPARE(index.all().size(), 2);
+
+    QVERIFY(QFile::remove(xdg.path(folder + "/new.desktop")));
+    QTRY_VERIFY_WITH_TIMEOUT(!index.byId(id).has_value(), 1000);
 }
 
 void TestDesktopEntries::forWindow_data()
@@ -280,7 +367,8 @@ void TestDesktopEntries::forWindow()
     TemporaryXdgData::writeFile(system + "/nothing.desktop", entry("Name=No exec\n"));
     TemporaryXdgData::writeFile(system + "/fieldcode.desktop", entry("Name=Field code\nExec=%U\n"));
 
-    const auto found = DesktopEntries::forWindow(gtkApplicationId, wmInstance, wmClass, executable);
+    DesktopEntryIndex index;
+    const auto found = index.forWindow(gtkApplicationId, wmInstance, wmClass, executable);
     QCOMPARE(found ? found->id : QString(), expected);
 }
 

@@ -1,6 +1,7 @@
 #include "vocabulary/pasteboardtype.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11workspace.h"
+#include "platform/xdg/desktopentryindex.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -43,7 +44,8 @@ private slots:
 
     void noFrontmostApplication()
     {
-        X11Workspace workspace;
+        DesktopEntryIndex entries;
+        X11Workspace workspace(entries);
         QVERIFY(!workspace.activeWindow());
         const FrontmostApplication frontmost = workspace.frontmostApplication();
         QCOMPARE(frontmost.bundleIdentifier, std::nullopt);

@@ -2,6 +2,7 @@
 #include "support/xvfbsession.h"
 
 #include "platform/x11/x11workspace.h"
+#include "platform/xdg/desktopentryindex.h"
 
 #include <QTemporaryDir>
 #include <QtGui/qguiapplication_platform.h>
@@ -86,7 +87,8 @@ private slots:
         QVERIFY(XvfbSession::current().hasWindowManager());
         m_fixtures = std::make_unique<XdgApplicationFixtures>();
         QVERIFY(m_fixtures->ok());
-        m_workspace = std::make_unique<X11Workspace>();
+        m_entries = std::make_unique<DesktopEntryIndex>();
+        m_workspace = std::make_unique<X11Workspace>(*m_entries);
     }
 
     void cleanup()
@@ -220,6 +222,7 @@ private:
     }
 
     std::unique_ptr<XdgApplicationFixtures> m_fixtures;
+    std::unique_ptr<DesktopEntryIndex> m_entries;
     std::unique_ptr<X11Workspace> m_workspace;
     QList<pid_t> m_helpers;
 };

@@ -14,6 +14,7 @@
 #include "platform/qt/sqlitemodelcontext.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11workspace.h"
+#include "platform/xdg/desktopentryindex.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -52,7 +53,8 @@ struct X11CaptureEngine
 
     QList<ClipboardItemPtr> stored() { return provider.context().fetchAll().value(); }
 
-    X11Workspace workspace;
+    DesktopEntryIndex entries;
+    X11Workspace workspace{entries};
     QSettingsBackend backend;
     SystemAppBridge bridge;
     Settings settings;

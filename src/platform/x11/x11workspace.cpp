@@ -1,6 +1,6 @@
 #include "platform/x11/x11workspace.h"
 
-#include "platform/xdg/desktopentries.h"
+#include "platform/xdg/desktopentryindex.h"
 #include "platform/xdg/settingsaddressmapper.h"
 
 #include <QDesktopServices>
@@ -99,7 +99,11 @@ QString executableBaseName(qint64 pid)
 
 } // namespace
 
-X11Workspace::X11Workspace() = default;
+X11Workspace::X11Workspace(DesktopEntryIndex &entries)
+    : m_entries(entries)
+{
+}
+
 X11Workspace::~X11Workspace() = default;
 
 uint32_t X11Workspace::atom(const char *name)
@@ -177,7 +181,7 @@ FrontmostApplication X11Workspace::frontmostApplication()
     const std::optional<WindowIdentity> window = activeWindow();
     if (!window)
         return {};
-    const std::optional<DesktopEntry> entry = DesktopEntries::forWindow(
+    const std::optional<DesktopEntry> entry = m_entries.forWindow(
         window->gtkApplicationId, window->wmInstance, window->wmClass, window->executableBaseName);
     if (!entry)
         return {};
@@ -186,12 +190,12 @@ FrontmostApplication X11Workspace::frontmostApplication()
 
 std::optional<ApplicationBundle> X11Workspace::bundleAt(const QUrl &url)
 {
-    return DesktopEntries::bundleForUrl(url);
+    return m_entries.bundleForUrl(url);
 }
 
 std::optional<QUrl> X11Workspace::urlForApplication(const QString &bundleIdentifier)
 {
-    return DesktopEntries::urlForId(bundleIdentifier);
+    return m_entries.urlForId(bundleIdentifier);
 }
 
 bool X11Workspace::openUrl(const QUrl &url)

@@ -6,14 +6,17 @@
 #include <QString>
 #include <cstdint>
 
+class DesktopEntryIndex;
+
 // The workspace of an X11 desktop. The frontmost application is the EWMH active
 // window (_NET_ACTIVE_WINDOW, trusted only while the window manager that set it is
 // alive) mapped to its desktop entry through _GTK_APPLICATION_ID, WM_CLASS and the
-// executable of _NET_WM_PID. Without an X connection (offscreen) there is none.
+// executable of _NET_WM_PID, looked up in the desktop-entry index it is given.
+// Without an X connection (offscreen) there is none.
 class X11Workspace : public Workspace
 {
 public:
-    X11Workspace();
+    explicit X11Workspace(DesktopEntryIndex &entries);
     ~X11Workspace() override;
 
     FrontmostApplication frontmostApplication() override;
@@ -36,5 +39,6 @@ public:
 private:
     uint32_t atom(const char *name);
 
+    DesktopEntryIndex &m_entries;
     QHash<QByteArray, uint32_t> m_atoms;
 };

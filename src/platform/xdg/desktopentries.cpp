@@ -89,9 +89,9 @@ QStringList localeCandidates()
     return candidates;
 }
 
-QString localised(const QHash<QString, QString> &values, const QString &key)
+QString localised(const QHash<QString, QString> &values, const QString &key, const QStringList &candidates)
 {
-    for (const QString &candidate : localeCandidates()) {
+    for (const QString &candidate : candidates) {
         const auto it = values.constFind(key + u'[' + candidate + u']');
         if (it != values.constEnd())
             return *it;
@@ -136,7 +136,19 @@ QString idForPath(const QString &filePath)
     return baseId(filePath);
 }
 
-std::optional<DesktopEntry> parseContents(const QByteArray &contents, const QString &filePath, const QString &id)
+// Whether a key is kept: with `candidates`, a translated key ("Name[de]") only in one of
+// those locales, since a kept entry needs no other language's texts.
+bool keepsKey(const QString &key, const QStringList *candidates)
+{
+    if (!candidates || !key.endsWith(u']'))
+        return true;
+    const qsizetype open = key.indexOf(u'[');
+    return open < 0 || candidates->contains(QStringView(key).sliced(open + 1, key.size() - open - 2));
+}
+
+// All keys, or (given the locale candidates) the untranslated ones and those of the locale.
+std::optional<DesktopEntry> parseContents(const QByteArray &contents, const QString &filePath, const QString &id,
+                                          const QStringList *keptLocales = nullptr)
 {
     const QStringList lines = QString::fromUtf8(contents).split(u'\n');
     QHash<QString, QString> values;
@@ -160,6 +172,8 @@ std::optional<DesktopEntry> parseContents(const QByteArray &contents, const QStr
         if (equals <= 0)
             continue;
         const QString key = line.left(equals).trimmed();
+        if (!keepsKey(key, keptLocales))
+            continue;
         QString value = line.mid(equals + 1);
         qsizetype start = 0;
         while (start < value.size() && isBlank(value.at(start)))
@@ -178,7 +192,7 @@ std::optional<DesktopEntry> parseContents(const QByteArray &contents, const QStr
     entry.id = id;
     entry.filePath = QFileInfo(filePath).absoluteFilePath();
     entry.type = values.value(QStringLiteral("Type"));
-    entry.name = localised(values, QStringLiteral("Name"));
+    entry.name = localised(values, QStringLiteral("Name"), keptLocales ? *keptLocales : localeCandidates());
     entry.exec = values.value(QStringLiteral("Exec"));
     entry.startupWMClass = values.value(QStringLiteral("StartupWMClass"));
     entry.icon = values.value(QStringLiteral("Icon"));
@@ -188,29 +202,29 @@ std::optional<DesktopEntry> parseContents(const QByteArray &contents, const QStr
     return entry;
 }
 
-std::optional<DesktopEntry> parsePath(const QString &path, const QString &id)
+std::optional<DesktopEntry> parsePath(const QString &path, const QString &id, const QStringList *keptLocales = nullptr)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || file.size() > maximumEntrySize || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parseContents(file.read(maximumEntrySize), path, id);
+    return parseContents(file.read(maximumEntrySize), path, id, keptLocales);
 }
 
-bool isApplication(const DesktopEntry &entry)
-{
-    return entry.type == u"Application" && !entry.hidden;
-}
-
-// The .desktop files of one folder with their ids, in id order.
-QList<std::pair<QString, QString>> scanFolder(const QString &dir)
+// The .desktop files of one folder with their ids, in id order; the subfolders walked
+// are added to `subfolders`.
+QList<std::pair<QString, QString>> scanFolder(const QString &dir, QStringList &subfolders)
 {
     QList<std::pair<QString, QString>> found;
     const QString prefix = dir + u'/';
-    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files,
+    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.startsWith(prefix))
+        if (!path.startsWith(prefix))
+            continue;
+        if (it.fileInfo().isDir())
+            subfolders.append(path);
+        else
             found.append({idFromRelativePath(path.mid(prefix.size())), path});
     }
     std::sort(found.begin(), found.end());
@@ -279,9 +293,9 @@ QStringList splitExec(const QString &exec)
     return resolved;
 }
 
-// The program an Exec line starts, as a base name: "env" and its VAR=value
-// settings skipped.
-QString execProgramName(const QString &exec)
+} // namespace
+
+QString DesktopEntries::execProgramName(const QString &exec)
 {
     bool afterEnv = false;
     for (const QString &arg : splitExec(exec)) {
@@ -297,12 +311,10 @@ QString execProgramName(const QString &exec)
     return {};
 }
 
-bool sameText(const QString &a, const QString &b)
+bool DesktopEntries::isApplication(const DesktopEntry &entry)
 {
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    return entry.type == u"Application" && !entry.hidden;
 }
-
-} // namespace
 
 std::optional<DesktopEntry> DesktopEntries::parseFile(const QString &path)
 {
@@ -340,23 +352,33 @@ QStringList DesktopEntries::applicationDirs()
     return dirs;
 }
 
-QList<DesktopEntry> DesktopEntries::all()
+QList<DesktopEntry> DesktopEntries::scan(QStringList *subfolders)
 {
     QList<DesktopEntry> entries;
     QSet<QString> claimed;
+    QStringList walked;
+    const QStringList locales = localeCandidates();
     for (const QString &dir : applicationDirs()) {
-        for (const auto &[id, path] : scanFolder(dir)) {
+        for (const auto &[id, path] : scanFolder(dir, walked)) {
             if (claimed.contains(id))
                 continue;
-            auto entry = parsePath(path, id);
+            auto entry = parsePath(path, id, &locales);
             if (!entry)
                 continue;
             // A Hidden entry still claims its id: it masks the ones further down.
             claimed.insert(id);
-            if (isApplication(*entry))
-                entries.append(std::move(*entry));
+            entries.append(std::move(*entry));
         }
     }
+    if (subfolders)
+        *subfolders = std::move(walked);
+    return entries;
+}
+
+QList<DesktopEntry> DesktopEntries::all()
+{
+    QList<DesktopEntry> entries = scan();
+    entries.removeIf([](const DesktopEntry &entry) { return !isApplication(entry); });
     return entries;
 }
 
@@ -374,33 +396,6 @@ std::optional<DesktopEntry> DesktopEntries::byId(const QString &id)
         if (!isApplication(*entry))
             return std::nullopt;
         return entry;
-    }
-    return std::nullopt;
-}
-
-std::optional<DesktopEntry> DesktopEntries::forWindow(const QString &gtkApplicationId, const QString &wmInstance,
-                                                      const QString &wmClass, const QString &executableBaseName)
-{
-    // A GTK application names its entry outright; the WM_CLASS guesses come after.
-    if (!gtkApplicationId.isEmpty()) {
-        if (auto entry = byId(gtkApplicationId))
-            return entry;
-    }
-    const QList<DesktopEntry> entries = all();
-    for (const DesktopEntry &entry : entries) {
-        if (sameText(entry.startupWMClass, wmClass))
-            return entry;
-    }
-    for (const DesktopEntry &entry : entries) {
-        if (sameText(wmClass, entry.id) || sameText(wmInstance, entry.id))
-            return entry;
-    }
-    for (const DesktopEntry &entry : entries) {
-        const QString program = execProgramName(entry.exec);
-        if (program.isEmpty())
-            continue;
-        if (program == executableBaseName || program == wmInstance)
-            return entry;
     }
     return std::nullopt;
 }

@@ -27,6 +27,7 @@ struct DesktopEntry
 // Desktop entries of the XDG application folders ($XDG_DATA_HOME/applications,
 // then each $XDG_DATA_DIRS/applications; the first folder that has an id wins).
 // A small parser of our own: QSettings mangles ';' lists, escapes and locale keys.
+// Lookups over all entries go through DesktopEntryIndex, which scans once.
 class DesktopEntries
 {
 public:
@@ -41,16 +42,19 @@ public:
 
     static QStringList applicationDirs();
 
-    // Every application entry found now (scanned afresh on each call).
+    // Every entry that claims its id (a Hidden one too: it masks the same id further
+    // down), folder by folder, in id order. Their `values` keep the untranslated keys
+    // and those of the user's locale. The subfolders walked go to `subfolders`.
+    static QList<DesktopEntry> scan(QStringList *subfolders = nullptr);
+    static bool isApplication(const DesktopEntry &entry); // Type=Application, not Hidden
+    // The application entries of a fresh scan; what stays up goes through the index.
     static QList<DesktopEntry> all();
-    static std::optional<DesktopEntry> byId(const QString &id);
+    // The program an Exec line starts, as a base name: "env" and its VAR=value
+    // settings skipped, quoting resolved, field codes (%U, %f...) ignored.
+    static QString execProgramName(const QString &exec);
 
-    // The entry of a window: a GTK application id naming an entry, then
-    // StartupWMClass (case-insensitive) against the WM_CLASS class, then the
-    // id against class or instance, then the Exec base name against the
-    // executable's base name or the instance.
-    static std::optional<DesktopEntry> forWindow(const QString &gtkApplicationId, const QString &wmInstance,
-                                                 const QString &wmClass, const QString &executableBaseName);
+    // The application entry of an id, read from its one file (no scan).
+    static std::optional<DesktopEntry> byId(const QString &id);
 
     // What every Workspace answers for bundleAt: the application entry at a
     // file URL (a readable .desktop file, Type=Application, not Hidden).
