@@ -141,9 +141,11 @@ private slots:
         QTemporaryDir empty;
         const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(empty.path()));
+        DesktopEntryIndex noEntries; // reads the folders named now
+        X11Workspace workspace(noEntries);
         const pid_t window = showWindow(QStringLiteral("QuobbleFixtureEditor"));
         QTRY_COMPARE_WITH_TIMEOUT(activePid(), qint64(window), 10000);
-        const FrontmostApplication frontmost = m_workspace->frontmostApplication();
+        const FrontmostApplication frontmost = workspace.frontmostApplication();
         qputenv("XDG_DATA_DIRS", dirs);
         QCOMPARE(frontmost.bundleIdentifier, std::nullopt);
         QCOMPARE(frontmost.bundleURL, std::nullopt);
