@@ -425,20 +425,22 @@ void ClipboardViewModel::pasteSelectedItem()
 
 void ClipboardViewModel::pasteDigitItem(int index)
 {
-    if (index < 0 || index >= m_filteredItems.size())
-        return;
-    const ClipboardItemViewModelPtr item = m_filteredItems.at(index).item;
-    if (isListed(item))
-        item->paste(m_isOptionPressed);
+    pasteResult(index, m_isOptionPressed);
 }
 
 void ClipboardViewModel::pasteItem(int index)
+{
+    // Quick paste acts from anywhere: the Option state of the history window does not count.
+    pasteResult(index, false);
+}
+
+void ClipboardViewModel::pasteResult(int index, bool optionPressed)
 {
     if (index < 0 || index >= m_filteredItems.size())
         return;
     const ClipboardItemViewModelPtr item = m_filteredItems.at(index).item;
     if (isListed(item))
-        item->paste(false);
+        item->paste(optionPressed);
 }
 
 void ClipboardViewModel::updateOptionPressed(uint32_t modifierFlags)

@@ -134,6 +134,8 @@ private:
     void dropViewModel(ClipboardItemViewModelPtr item);
     void setFilteredItems(ClipboardSearchResults results);
     ClipboardItemViewModelPtr makeViewModel(const ClipboardItemPtr &item);
+    // Pastes the result at `index`, when there is one and it is still listed.
+    void pasteResult(int index, bool optionPressed);
     // Deletes replaced entries no successor came for.
     void deleteReplacedItems();
 

@@ -1,15 +1,8 @@
 #include "core/clipboardmanager.h"
-#include "core/contextprovider.h"
-#include "core/notifications.h"
 #include "vocabulary/pasteboardtype.h"
 #include "core/permissionsmanaging.h"
-#include "core/settings.h"
-#include "core/systemappbridge.h"
-#include "core/bundleprovider.h"
 #include "platform/memory/memorymodelcontext.h"
-#include "platform/inprocess/memorypasteboard.h"
-#include "platform/memory/memorysettingsbackend.h"
-#include "platform/memory/memoryworkspace.h"
+#include "support/capturecollaborators.h"
 #include "support/linecapture.h"
 #include "support/storingsubscriber.h"
 
@@ -35,16 +28,14 @@ ItemData text(const QByteArray &s, ItemData extra = {})
 }
 
 // One capture engine over in-memory collaborators; checkForChanges is driven by hand.
-struct Rig
+struct Rig : MemoryCapturePlatform, CaptureCollaborators
 {
     explicit Rig(QStringList arguments = {}, ItemData presentAtStart = {})
-        : bridge(workspace)
-        , settings(backend, bridge)
-        , provider(std::unique_ptr<ModelContext>(store = new MemoryModelContext))
-        , bundles(workspace)
+        : CaptureCollaborators(workspace, backend, std::make_unique<MemoryModelContext>())
+        , store(static_cast<MemoryModelContext *>(&provider.context()))
         , primed(presentAtStart.isEmpty() || (general.writeItem(presentAtStart), true))
-        , manager(permissions, bundles, provider, general, registry, settings, notifications, PasteServices{},
-                  arguments)
+        , owned(makeManager(permissions, general, PasteServices{}, arguments))
+        , manager(*owned)
         , subscriber(manager, *store)
         , published(&manager, &ClipboardManager::newItem)
         , replaced(&manager, &ClipboardManager::duplicateItem)
@@ -61,19 +52,12 @@ struct Rig
 
     ClipboardItemPtr newest() const { return published.isEmpty() ? nullptr : published.last().at(0).value<ClipboardItemPtr>(); }
 
-    MemoryWorkspace workspace;
-    MemorySettingsBackend backend;
-    SystemAppBridge bridge;
-    Settings settings;
-    MemoryModelContext *store = nullptr;
-    ContextProvider provider;
-    BundleProvider bundles;
+    MemoryModelContext *store; // the provider's
     NoPermissions permissions;
     MemoryPasteboard general;
-    MemoryPasteboardRegistry registry;
-    Notifications notifications;
     bool primed;
-    ClipboardManager manager;
+    std::unique_ptr<ClipboardManager> owned;
+    ClipboardManager &manager;
     StoringSubscriber subscriber;
     QSignalSpy published;
     QSignalSpy replaced;

@@ -1,21 +1,12 @@
-#include "core/bundleprovider.h"
-#include "core/clipboardmanager.h"
-#include "core/contextprovider.h"
 #include "core/keyboardlayout.h"
-#include "core/notifications.h"
 #include "vocabulary/pasteboardtype.h"
 #include "core/permissionsmanaging.h"
-#include "core/settings.h"
-#include "core/systemappbridge.h"
 #include "core/windowhiding.h"
 #include "platform/memory/memoryeventposter.h"
 #include "platform/memory/memorykeyboardlayoutsource.h"
 #include "platform/memory/memorykeycodemapper.h"
-#include "platform/memory/memorymodelcontext.h"
-#include "platform/inprocess/memorypasteboard.h"
-#include "platform/memory/memorysettingsbackend.h"
-#include "platform/memory/memoryworkspace.h"
 #include "platform/pastetarget.h"
+#include "support/capturecollaborators.h"
 #include "support/linecapture.h"
 
 #include <QtTest>
@@ -77,13 +68,10 @@ QString describe(const KeyboardEvent &e)
 }
 
 // A clipboard manager over in-memory collaborators, with a log of what the paste does.
-struct Rig
+struct Rig : MemoryCapturePlatform, CaptureCollaborators
 {
     explicit Rig(bool pasteToApp = true)
-        : bridge(workspace)
-        , settings(backend, bridge)
-        , provider(std::make_unique<MemoryModelContext>())
-        , bundles(workspace)
+        : CaptureCollaborators(workspace, backend, std::make_unique<MemoryModelContext>())
         , hider(log)
         , permissions(log)
     {
@@ -100,8 +88,7 @@ struct Rig
 
     void build()
     {
-        manager = std::make_unique<ClipboardManager>(permissions, bundles, provider, general, registry, settings,
-                                                     notifications, services, QStringList{});
+        manager = makeManager(permissions, general, services);
         QObject::connect(&notifications, &Notifications::pasteSucceeded, manager.get(), [this](QObject *sender) {
             log.append(sender == manager.get() ? QStringLiteral("succeeded") : QStringLiteral("succeeded by another"));
         });
@@ -118,15 +105,7 @@ struct Rig
     }
 
     Log log;
-    MemoryWorkspace workspace;
-    MemorySettingsBackend backend;
-    SystemAppBridge bridge;
-    Settings settings;
-    ContextProvider provider;
-    BundleProvider bundles;
     MemoryPasteboard general;
-    MemoryPasteboardRegistry registry;
-    Notifications notifications;
     LoggingHider hider;
     ScriptedPermissions permissions;
     MemoryKeyCodeMapper mapper;

@@ -2,14 +2,9 @@
 
 #include "support/storingsubscriber.h"
 
-#include "core/bundleprovider.h"
-#include "core/clipboardmanager.h"
-#include "core/contextprovider.h"
-#include "core/notifications.h"
+#include "support/capturecollaborators.h"
+
 #include "core/permissionsmanaging.h"
-#include "core/settings.h"
-#include "core/systemappbridge.h"
-#include "platform/inprocess/memorypasteboard.h"
 #include "platform/qt/qsettingsbackend.h"
 #include "platform/qt/sqlitemodelcontext.h"
 #include "platform/x11/x11pasteboard.h"
@@ -26,19 +21,28 @@ struct DeniedPermissions : PermissionsManaging
     void requestPermission() override {}
 };
 
+// The workspace and settings file of the real program: desktop entries read into an
+// index, an INI file in the given folder.
+struct X11CapturePlatform
+{
+    explicit X11CapturePlatform(const QString &folder) : backend(folder + QStringLiteral("/settings.ini")) {}
+
+    DesktopEntryIndex entries;
+    X11Workspace workspace{entries};
+    QSettingsBackend backend;
+};
+
 // The capture engine as the program builds it, on the real clipboard and
 // workspace, with its store and settings in a given folder. It stores what it
 // publishes; polling is started by the caller (checkForChanges or startListening).
-struct X11CaptureEngine
+struct X11CaptureEngine : X11CapturePlatform, CaptureCollaborators
 {
     explicit X11CaptureEngine(const QString &folder)
-        : backend(folder + QStringLiteral("/settings.ini"))
-        , bridge(workspace)
-        , settings(backend, bridge)
-        , provider(openStore(folder))
-        , bundles(workspace)
+        : X11CapturePlatform(folder)
+        , CaptureCollaborators(workspace, backend, openStore(folder))
         , pasteboard(*QGuiApplication::clipboard())
-        , manager(permissions, bundles, provider, pasteboard, registry, settings, notifications, PasteServices{}, {})
+        , owned(makeManager(permissions, pasteboard))
+        , manager(*owned)
         , subscriber(manager, provider.context())
     {
     }
@@ -53,17 +57,9 @@ struct X11CaptureEngine
 
     QList<ClipboardItemPtr> stored() { return provider.context().fetchAll().value(); }
 
-    DesktopEntryIndex entries;
-    X11Workspace workspace{entries};
-    QSettingsBackend backend;
-    SystemAppBridge bridge;
-    Settings settings;
-    ContextProvider provider;
-    BundleProvider bundles;
     DeniedPermissions permissions;
     X11Pasteboard pasteboard;
-    MemoryPasteboardRegistry registry;
-    Notifications notifications;
-    ClipboardManager manager;
+    std::unique_ptr<ClipboardManager> owned;
+    ClipboardManager &manager;
     StoringSubscriber subscriber;
 };

@@ -1,17 +1,9 @@
 #pragma once
 
-#include "core/bundleprovider.h"
-#include "core/clipboardmanager.h"
-#include "core/contextprovider.h"
-#include "core/notifications.h"
+#include "support/capturecollaborators.h"
+
 #include "core/permissionsmanager.h"
-#include "core/settings.h"
-#include "core/systemappbridge.h"
 #include "core/windowhiding.h"
-#include "platform/inprocess/memorypasteboard.h"
-#include "platform/memory/memorymodelcontext.h"
-#include "platform/memory/memorysettingsbackend.h"
-#include "platform/memory/memoryworkspace.h"
 #include "platform/memory/scriptedalertpresenter.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11pastetarget.h"
@@ -54,13 +46,10 @@ struct RecordingPoster : EventPoster
 // application's display, and the permission, layout, poster and paste target
 // of a given display. The window manager is played by a hider of the rig's own
 // history window. Needs a QApplication on X11.
-struct X11PasteRig
+struct X11PasteRig : MemoryCapturePlatform, CaptureCollaborators
 {
     explicit X11PasteRig(const QByteArray &display)
-        : bridge(workspace)
-        , settings(backend, bridge)
-        , provider(std::make_unique<MemoryModelContext>())
-        , bundles(workspace)
+        : CaptureCollaborators(workspace, backend, std::make_unique<MemoryModelContext>())
         , pasteboard(*QGuiApplication::clipboard())
         , access(display, alerts)
         , permissions(access, alerts, workspace, requests)
@@ -79,19 +68,10 @@ struct X11PasteRig
         services.layoutSource = &layouts;
         services.eventPoster = &poster;
         services.pasteTarget = &target;
-        manager = std::make_unique<ClipboardManager>(permissions, bundles, provider, pasteboard, registry, settings,
-                                                     notifications, services, QStringList{});
+        manager = makeManager(permissions, pasteboard, services);
     }
 
-    MemoryWorkspace workspace;
-    MemorySettingsBackend backend;
-    SystemAppBridge bridge;
-    Settings settings;
-    ContextProvider provider;
-    BundleProvider bundles;
     X11Pasteboard pasteboard;
-    MemoryPasteboardRegistry registry;
-    Notifications notifications;
     ScriptedAlertPresenter alerts;
     XTestEventPostingAccess access;
     PermissionRequestState requests;
