@@ -2,6 +2,7 @@
 // the time from a change to the stored entry for a 10 MiB text and a 6 MB PNG offered
 // by xclip. One line per figure.
 
+#include "benchreport.h"
 #include "support/x11captureengine.h"
 #include "support/xvfbsession.h"
 
@@ -107,6 +108,7 @@ std::optional<Timing> captureOnce(Engine &engine, const QString &folder, const Q
 
 int runBenchmarks()
 {
+    BenchReport::loadAverage("start");
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
@@ -119,7 +121,7 @@ int runBenchmarks()
         clock.start();
         for (int i = 0; i < calls; ++i)
             engine.manager.checkForChanges();
-        std::printf("poll without change: %.2f ns per call\n", double(clock.nsecsElapsed()) / calls);
+        std::printf("poll without change: %.2f ns per call (goal none set)\n", double(clock.nsecsElapsed()) / calls);
     }
 
     const int runs = 5;
@@ -137,7 +139,7 @@ int runBenchmarks()
         textPoll.push_back(timing->pollMs);
         textStored.push_back(timing->storedMs);
     }
-    std::printf("capture of a 10 MiB text offered by xclip: %.1f ms (median of %d; the poll alone %.1f ms)\n",
+    std::printf("capture of a 10 MiB text offered by xclip: %.1f ms (median of %d; the poll alone %.1f ms) (goal <= 300 ms)\n",
                 median(textStored), runs, median(textPoll));
 
     std::vector<QByteArray> pngs;
@@ -154,8 +156,9 @@ int runBenchmarks()
         pngPoll.push_back(timing->pollMs);
         pngStored.push_back(timing->storedMs);
     }
-    std::printf("capture of a %.1f MB PNG offered by xclip: %.1f ms (median of %d; the poll alone %.1f ms)\n",
+    std::printf("capture of a %.1f MB PNG offered by xclip: %.1f ms (median of %d; the poll alone %.1f ms) (goal <= 300 ms)\n",
                 pngs.front().size() / 1e6, median(pngStored), runs, median(pngPoll));
+    BenchReport::loadAverage("end");
     return 0;
 }
 

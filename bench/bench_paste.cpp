@@ -3,6 +3,7 @@
 // this one just before paste(), the target when its text changes. The interval
 // covers the deferred turn, the focus return, the modifier wait, XTest and the
 // target's selection request served by this process.
+#include "benchreport.h"
 #include "platform/x11/x11display.h"
 #include "support/pastetargetwindow.h"
 #include "support/x11pasterig.h"
@@ -51,7 +52,7 @@ void print(const char *name, QList<double> ms)
     }
     std::sort(ms.begin(), ms.end());
     const auto at = [&](double q) { return ms.at(std::min<qsizetype>(ms.size() - 1, qsizetype(q * ms.size()))); };
-    std::printf("%s: median %.1f ms, p90 %.1f ms, min %.1f ms, max %.1f ms (%lld pastes)\n", name, at(0.5),
+    std::printf("%s: median %.1f ms, p90 %.1f ms, min %.1f ms, max %.1f ms (%lld pastes) (goal none set)\n", name, at(0.5),
                 at(0.9), ms.first(), ms.last(), static_cast<long long>(ms.size()));
 }
 
@@ -101,6 +102,7 @@ QList<double> measure(X11PasteRig &rig, PasteTargetWindow &field, bool showHisto
 int bench(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    BenchReport::loadAverage("start");
     XvfbSession &session = XvfbSession::current();
     PasteTargetWindow field(session);
     if (!field.waitUntilShown()) {
@@ -117,6 +119,7 @@ int bench(int argc, char **argv)
     const QList<double> held = measure(rig, field, true, 150, &sinceRelease);
     print("paste to field, Shift+Super held 150 ms (from the paste call)", held);
     print("paste to field, Shift+Super held 150 ms (from the release)", sinceRelease);
+    BenchReport::loadAverage("end");
     return 0;
 }
 

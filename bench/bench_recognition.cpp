@@ -2,6 +2,7 @@
 // the cost per MB of each detector on the large inputs, and JSON reformatting.
 // Texts are QStrings: decoding an entry from UTF-8 belongs to the item view model.
 
+#include "benchreport.h"
 #include "preview/snipwise/colordetector.h"
 #include "preview/snipwise/datedetector.h"
 #include "preview/snipwise/jsondetector.h"
@@ -125,6 +126,7 @@ std::vector<Entry> shortEntries()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    BenchReport::loadAverage("start");
     int lines = 0;
     diagnostics::setSink([&lines](const QString &) { ++lines; });
 
@@ -219,5 +221,6 @@ int main(int argc, char **argv)
     figure(QStringLiteral("beautify 1000 levels around 400000 elements, reaching the output bound"),
            nanoseconds([&] { JsonDetector::prettyPrinted(wide); }, 5) / 1e6, "ms");
     figure(QStringLiteral("diagnostic lines written"), lines, "");
+    BenchReport::loadAverage("end");
     return 0;
 }

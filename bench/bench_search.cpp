@@ -1,10 +1,12 @@
 // Search latency, from the refresh to the delivered results (main thread to main
-// thread, one event-loop turn included): p50 and p95 over repeated searches for
-// 1k, 10k and 100k short entries and for 1k entries of which ten are 1 MB texts.
+// thread, one event-loop turn included): p50 and p95 over at least 100 searches per
+// cell for 1k, 10k and 100k short entries (plain text, case-sensitive, regular
+// expression), and for 1k entries of which ten are 1 MB texts.
 // Then the cost of a pathological regular expression that the next keystroke
 // replaces: how soon the new results arrive, how long the old workers stay busy,
 // and the longest stall of the main thread meanwhile.
 
+#include "benchreport.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "history/searchmanager.h"
@@ -99,17 +101,17 @@ double timedSearch(SearchManager &manager, const QList<EntryPtr> &items, const Q
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-double percentile(std::vector<double> values, double p)
+struct Options
 {
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
+    bool regex = false;
+    bool caseSensitive = false;
+};
 
 void latency(Harness &harness, const QString &fixture, const QList<EntryPtr> &items, const QString &term,
-             bool regex, int runs)
+             Options options, int runs, const QString &goal)
 {
-    harness.settings.set(SettingsKeys::searchRegex, regex);
+    harness.settings.set(SettingsKeys::searchRegex, options.regex);
+    harness.settings.set(SettingsKeys::searchCaseSensitive, options.caseSensitive);
     SearchManager manager(harness.settings);
     qsizetype found = 0;
     timedSearch(manager, items, term, &found); // warm-up
@@ -119,9 +121,16 @@ void latency(Harness &harness, const QString &fixture, const QList<EntryPtr> &it
         times.push_back(timedSearch(manager, items, term, &found, &call));
         calls.push_back(call);
     }
-    std::printf("search %s, term \"%s\" (%lld results): p50 %.2f ms, p95 %.2f ms (refresh call p95 %.2f ms)\n",
-                qPrintable(fixture), qPrintable(term), qlonglong(found), percentile(times, 0.5),
-                percentile(times, 0.95), percentile(calls, 0.95));
+    const QString kind = options.regex ? (options.caseSensitive ? QStringLiteral("regex, case-sensitive")
+                                                                : QStringLiteral("regex"))
+                                       : (options.caseSensitive ? QStringLiteral("case-sensitive")
+                                                                : QStringLiteral("plain"));
+    std::printf("search %s, %s term \"%s\" (%lld results, %d samples): p50 %.2f ms, p95 %.2f ms%s "
+                "(refresh call p95 %.2f ms)\n",
+                qPrintable(fixture), qPrintable(kind), qPrintable(term), qlonglong(found), runs,
+                BenchReport::percentile(times, 0.5), BenchReport::percentile(times, 0.95),
+                goal.isEmpty() ? "" : qPrintable(QStringLiteral(" (goal p95 ") + goal + u')'),
+                BenchReport::percentile(calls, 0.95));
     std::fflush(stdout);
 }
 
@@ -197,6 +206,7 @@ void pathological(Harness &harness)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    BenchReport::loadAverage("start");
     Harness harness;
     harness.settings.set(SettingsKeys::searchAppName, true);
 
@@ -206,20 +216,27 @@ int main(int argc, char **argv)
     const QList<EntryPtr> large = withLargeTexts(false);
     const QList<EntryPtr> largeAccented = withLargeTexts(true);
 
-    for (const auto &[name, items, runs] : {std::tuple{QStringLiteral("1k x 100 B"), k1, 50},
-                                            std::tuple{QStringLiteral("10k x 100 B"), k10, 50},
-                                            std::tuple{QStringLiteral("100k x 100 B"), k100, 20}}) {
-        latency(harness, name, items, QString(), false, runs);
-        latency(harness, name, items, QStringLiteral("tango"), false, runs);
-        latency(harness, name, items, QStringLiteral("Konsole"), false, runs);  // app-name fallback only
-        latency(harness, name, items, QStringLiteral("zzz"), false, runs);      // nothing at all
-        latency(harness, name, items, QStringLiteral("t[a-z]+o"), true, runs);
+    const Options plain, caseSensitive{false, true}, regex{true, false}, regexCaseSensitive{true, true};
+    for (const auto &[name, items, goal] : {std::tuple{QStringLiteral("1k x 100 B"), k1, QString()},
+                                            std::tuple{QStringLiteral("10k x 100 B"), k10, QStringLiteral("<= 16 ms")},
+                                            std::tuple{QStringLiteral("100k x 100 B"), k100,
+                                                       QStringLiteral("<= 100 ms")}}) {
+        const int runs = 100;
+        latency(harness, name, items, QString(), plain, runs, goal);
+        latency(harness, name, items, QStringLiteral("tango"), plain, runs, goal);
+        latency(harness, name, items, QStringLiteral("Konsole"), plain, runs, goal); // app-name fallback only
+        latency(harness, name, items, QStringLiteral("zzz"), plain, runs, goal);     // nothing at all
+        latency(harness, name, items, QStringLiteral("Tango"), caseSensitive, runs, goal); // only the app names
+        latency(harness, name, items, QStringLiteral("tango"), caseSensitive, runs, goal);
+        latency(harness, name, items, QStringLiteral("t[a-z]+o"), regex, runs, goal);
+        latency(harness, name, items, QStringLiteral("T[a-z]+o"), regexCaseSensitive, runs, goal);
     }
-    latency(harness, QStringLiteral("990 x 200 B + 10 x 1 MB"), large, QStringLiteral("needle"), false, 20);
-    latency(harness, QStringLiteral("990 x 200 B + 10 x 1 MB"), large, QStringLiteral("ne+dle$"), true, 20);
+    latency(harness, QStringLiteral("990 x 200 B + 10 x 1 MB"), large, QStringLiteral("needle"), plain, 20, {});
+    latency(harness, QStringLiteral("990 x 200 B + 10 x 1 MB"), large, QStringLiteral("ne+dle$"), regex, 20, {});
     latency(harness, QStringLiteral("990 x 200 B + 10 x 1 MB, accented"), largeAccented, QStringLiteral("needle"),
-            false, 20);
+            plain, 20, {});
 
     pathological(harness);
+    BenchReport::loadAverage("end");
     return 0;
 }
