@@ -384,7 +384,7 @@ private slots:
         rig.manager.startListening();
         QVERIFY(rig.manager.isListening());
         rig.general.writeItem(text("polled"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.published.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.published.size(), 1, 10000);
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

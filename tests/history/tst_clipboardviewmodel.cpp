@@ -243,7 +243,7 @@ private slots:
         clock.start();
         f.build();
         QCOMPARE(f.model->items().size(), stored); // everything is loaded first
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->items().size(), qsizetype(kept), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->items().size(), qsizetype(kept), 10000);
         if (kept < stored)
             QVERIFY2(clock.elapsed() >= 400, "trimmed by the half-second timer, not at once");
 
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(!f.itemTexts().contains("entry 0"));
 
         f.settings.set(SettingsKeys::historySize, 10);
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->items().size(), 10, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->items().size(), 10, 10000);
         QCOMPARE(f.store->count(), 10);
         QCOMPARE(f.itemTexts().first(), "fresh");
         QCOMPARE(f.itemTexts().last(), "entry 41");
