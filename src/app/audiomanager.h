@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QObject>
+#include <QString>
+
+class Notifications;
+class Settings;
+class SoundPlayer;
+
+// Plays a short sound for five events of the program: an entry copied, an entry
+// deleted, a paste, the history window shown and the history cleared. It
+// listens from the moment it is built, so sounds play from the first event on.
+class AudioManager : public QObject
+{
+    Q_OBJECT
+public:
+    struct Sound
+    {
+        QLatin1StringView name;
+        float volumeBoost;
+    };
+    static constexpr Sound itemCopiedSound{QLatin1StringView("air_pump_06"), 0.0f};
+    static constexpr Sound itemDeletedSound{QLatin1StringView("air_pump_10"), 0.0f};
+    static constexpr Sound itemPastedSound{QLatin1StringView("air_pump_01"), 0.0f};
+    static constexpr Sound clipboardActivatedSound{QLatin1StringView("air_pump_short"), 0.6f};
+    static constexpr Sound historyClearedSound{QLatin1StringView("air_pump_12"), 0.0f};
+
+    AudioManager(Notifications &notifications, const Settings &settings, SoundPlayer &player,
+                 QObject *parent = nullptr);
+
+    // Plays a sound of the resources unless sound effects are off. Its volume is
+    // v + v * boost for the setting v, within the player's range 0 to 1.
+    void play(const Sound &sound);
+
+    // Where a sound lives in the resources.
+    static QString path(QLatin1StringView name);
+    // The volume a sound plays at for a given volume setting.
+    static float volume(float setting, float boost);
+
+private:
+    const Settings &m_settings;
+    SoundPlayer &m_player;
+};
