@@ -345,6 +345,7 @@ void X11HotKeyRegistrar::handle(XEvent &event)
                 return;
             }
         }
+        m_lastKeyReleaseTime = event.xkey.time;
         release(int(event.xkey.keycode));
         return;
     }

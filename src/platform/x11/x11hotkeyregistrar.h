@@ -42,6 +42,11 @@ public:
     // Whether the program runs on an X11 display whose keys can be grabbed.
     bool isAvailable() const { return m_display != nullptr; }
 
+    // The X time of the latest release of a grabbed key (0 before any): what a
+    // window brought up by the shortcut is activated with. Qt never sees these
+    // keys, so its own idea of the time lags behind.
+    unsigned long lastKeyReleaseTime() const { return m_lastKeyReleaseTime; }
+
 private:
     struct Combination
     {
@@ -84,4 +89,5 @@ private:
     QHash<int, unsigned> m_armed;       // keycode → mask of the pressed combination
     QHash<QString, QString> m_reported; // name → the last line printed about it
     bool m_syncQueued = false;
+    unsigned long m_lastKeyReleaseTime = 0;
 };
