@@ -45,6 +45,7 @@ struct ScriptedPermissions : PermissionsManaging
 struct HeldTarget : PasteTarget
 {
     void recordActiveWindow() override {}
+    void restoreFocus() override {}
     void whenReady(QObject *context, std::function<void()> ready) override
     {
         this->context = context;

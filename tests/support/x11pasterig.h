@@ -22,11 +22,15 @@ struct HistoryHider : WindowHiding
 {
     void hideAppWindow() override
     {
+        // The window manager records the active window at every hide.
+        if (recorder)
+            recorder->recordActiveWindow();
         if (hides && window)
             window->hide();
     }
     QWidget *window = nullptr;
     bool hides = true;
+    PasteTarget *recorder = nullptr;
 };
 
 // Forwards to the real poster and remembers what it was given.

@@ -24,6 +24,17 @@ class X11Display;
 // would arrive as another shortcut. The entry stays on the clipboard.
 // One request at a time: a newer paste replaces a keystroke still waiting,
 // since the target reads the clipboard only when the keystroke arrives.
+//
+// The record is another application's live window only. The program's own
+// windows (by id or _NET_WM_PID), docks and the desktop leave the earlier
+// record in place, and so does a window that is gone or that the window
+// manager does not list (icewm can start naming a destroyed one).
+//
+// Under XWayland a Wayland window with the focus reads as no active window (or
+// as one long destroyed), and XTest keys reach X11 windows only. There, no
+// live X11 window at the recording means no target: the paste leaves the entry
+// on the clipboard and says once how to paste it, instead of bringing back an
+// X11 window the user had left.
 class X11PasteTarget : public QObject, public PasteTarget
 {
     Q_OBJECT
@@ -37,8 +48,12 @@ public:
     ~X11PasteTarget() override;
 
     // Remembers the window that is active now, to give the focus back to it
-    // later (the window manager calls it before it shows the history window).
+    // later (the window manager calls it before it shows the history window,
+    // and again when it hides it).
     void recordActiveWindow() override;
+    // Back to the recorded window when the active one is still the program's
+    // own or none: never over a window the user has since chosen.
+    void restoreFocus() override;
     // 0 forgets the window: the focus is then left where it is.
     void setPreviousWindow(unsigned long window) { m_previousWindow = window; }
     unsigned long previousWindow() const { return m_previousWindow; }
@@ -46,6 +61,8 @@ public:
     void whenReady(QObject *context, std::function<void()> ready) override;
 
     bool isWaiting() const { return m_phase != Phase::idle; }
+    // Whether the X server is XWayland (a Wayland session).
+    bool isXWayland() const { return m_xwayland; }
 
 private:
     enum class Phase { idle, activating, releasingModifiers };
@@ -57,6 +74,8 @@ private:
     bool activate(unsigned long window);
 
     QByteArray m_displayName;
+    bool m_xwayland = false;
+    bool m_toldHowToPaste = false;
     unsigned long m_previousWindow = 0;
 
     std::unique_ptr<X11Display> m_display;
