@@ -10,6 +10,8 @@
 #include "vocabulary/strings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QCursor>
 #include <QEasingCurve>
 #include <QFile>
@@ -24,12 +26,13 @@ const QString StatusBarManager::menuBarImageIncognito = QStringLiteral(":/images
 
 namespace {
 
-// The icon of the resources, or the theme's paste icon while it is missing.
+// The icon of the resources; while it is missing, the theme's paste icon or
+// the style's file icon, so the item can still be found and clicked.
 QIcon loadIcon(const QString &path)
 {
     if (QFile::exists(path))
         return QIcon(path);
-    return QIcon::fromTheme(QStringLiteral("edit-paste"));
+    return QIcon::fromTheme(QStringLiteral("edit-paste"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
 }
 
 } // namespace
@@ -101,7 +104,7 @@ void StatusBarManager::setupStatusBar()
     m_item.setMenu(menu);
     // The tray opens the menu on a secondary click only; a primary one opens it too.
     connect(&m_item, &StatusItem::clicked, this, [this] {
-        if (m_menu)
+        if (m_menu && !m_menu->isVisible())
             m_menu->popup(QCursor::pos());
     });
     updateStatusBarIcon();

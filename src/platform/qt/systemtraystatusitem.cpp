@@ -2,8 +2,10 @@
 
 SystemTrayStatusItem::SystemTrayStatusItem(QObject *parent) : StatusItem(parent)
 {
+    // Two clicks in quick succession come as a trigger and a double click:
+    // the second is a click all the same.
     connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             emit clicked();
     });
 }

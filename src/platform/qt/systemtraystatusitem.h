@@ -17,6 +17,8 @@ public:
     void setIcon(const QIcon &icon) override;
     void setMenu(QMenu *menu) override;
     QSize iconSize() const override;
+    // Where the tray shows the icon (empty until it docks).
+    QRect geometry() const { return m_tray.geometry(); }
 
 private:
     QSystemTrayIcon m_tray;
