@@ -22,12 +22,7 @@ void AudioManager::play(const Sound &sound)
 {
     if (!m_settings.get(SettingsKeys::soundEffectsEnabled))
         return;
-    m_player.play(path(sound.name), volume(m_settings.get(SettingsKeys::soundVolume), sound.volumeBoost));
-}
-
-QString AudioManager::path(QLatin1StringView name)
-{
-    return QStringLiteral(":/sounds/") + name + QStringLiteral(".wav");
+    m_player.play(ResourceNames::soundPath(sound.name), volume(m_settings.get(SettingsKeys::soundVolume), sound.volumeBoost));
 }
 
 // The boosted sound can come out above 1 (a setting above 0.625); the player

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vocabulary/resourcenames.h"
+
 #include <QLatin1StringView>
 #include <QObject>
 #include <QString>
@@ -20,11 +22,11 @@ public:
         QLatin1StringView name;
         float volumeBoost;
     };
-    static constexpr Sound itemCopiedSound{QLatin1StringView("air_pump_06"), 0.0f};
-    static constexpr Sound itemDeletedSound{QLatin1StringView("air_pump_10"), 0.0f};
-    static constexpr Sound itemPastedSound{QLatin1StringView("air_pump_01"), 0.0f};
-    static constexpr Sound clipboardActivatedSound{QLatin1StringView("air_pump_short"), 0.6f};
-    static constexpr Sound historyClearedSound{QLatin1StringView("air_pump_12"), 0.0f};
+    static constexpr Sound itemCopiedSound{ResourceNames::itemCopiedSound, 0.0f};
+    static constexpr Sound itemDeletedSound{ResourceNames::itemDeletedSound, 0.0f};
+    static constexpr Sound itemPastedSound{ResourceNames::itemPastedSound, 0.0f};
+    static constexpr Sound clipboardActivatedSound{ResourceNames::clipboardActivatedSound, 0.6f};
+    static constexpr Sound historyClearedSound{ResourceNames::historyClearedSound, 0.0f};
 
     AudioManager(Notifications &notifications, const Settings &settings, SoundPlayer &player,
                  QObject *parent = nullptr);
@@ -33,8 +35,6 @@ public:
     // v + v * boost for the setting v, within the player's range 0 to 1.
     void play(const Sound &sound);
 
-    // Where a sound lives in the resources.
-    static QString path(QLatin1StringView name);
     // The volume a sound plays at for a given volume setting.
     static float volume(float setting, float boost);
 

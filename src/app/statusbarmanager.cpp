@@ -7,6 +7,7 @@
 #include "platform/statusitem.h"
 #include "platform/updater.h"
 #include "vocabulary/diagnostics.h"
+#include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
 #include <QAction>
@@ -21,8 +22,8 @@
 
 #include <array>
 
-const QString StatusBarManager::menuBarImage = QStringLiteral(":/images/MenuBarImage.svg");
-const QString StatusBarManager::menuBarImageIncognito = QStringLiteral(":/images/MenuBarImageIncognito.svg");
+const QString StatusBarManager::menuBarImage = ResourceNames::imagePath(ResourceNames::MenuBarImage);
+const QString StatusBarManager::menuBarImageIncognito = ResourceNames::imagePath(ResourceNames::MenuBarImageIncognito);
 
 namespace {
 
