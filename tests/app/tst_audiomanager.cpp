@@ -1,10 +1,7 @@
 #include "app/audiomanager.h"
 #include "core/notifications.h"
-#include "core/settings.h"
-#include "core/systemappbridge.h"
-#include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memorysoundplayer.h"
-#include "platform/memory/memoryworkspace.h"
+#include "support/memorysettings.h"
 
 #include <QtTest>
 #include <functional>
@@ -13,12 +10,8 @@ namespace {
 
 using Post = std::function<void(Notifications &)>;
 
-struct Rig
+struct Rig : MemorySettings
 {
-    MemoryWorkspace workspace;
-    SystemAppBridge bridge{workspace};
-    MemorySettingsBackend backend;
-    Settings settings{backend, bridge};
     Notifications notifications;
     MemorySoundPlayer player;
     AudioManager audio{notifications, settings, player};

@@ -1,12 +1,9 @@
 #include "app/statusbarmanager.h"
 #include "app/statusmenutarget.h"
 #include "core/notifications.h"
-#include "core/settings.h"
-#include "core/systemappbridge.h"
-#include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryupdater.h"
-#include "platform/memory/memoryworkspace.h"
 #include "platform/qt/systemtraystatusitem.h"
+#include "support/memorysettings.h"
 #include "support/xvfbsession.h"
 
 #include <QMenu>
@@ -37,10 +34,7 @@ class TestStatusBarX11 : public QObject
     Q_OBJECT
 
 private:
-    MemoryWorkspace m_workspace;
-    SystemAppBridge m_bridge{m_workspace};
-    MemorySettingsBackend m_backend;
-    Settings m_settings{m_backend, m_bridge};
+    MemorySettings m_store;
     Notifications m_notifications;
     RecordingTarget m_target;
     MemoryUpdater m_updater;
@@ -52,7 +46,7 @@ private slots:
     void initTestCase()
     {
         m_item = std::make_unique<SystemTrayStatusItem>();
-        m_manager = std::make_unique<StatusBarManager>(m_target, m_updater, *m_item, m_settings, m_notifications);
+        m_manager = std::make_unique<StatusBarManager>(m_target, m_updater, *m_item, m_store.settings, m_notifications);
         QTRY_VERIFY(m_item->isTrayAvailable());
         m_manager->setupStatusBar();
     }

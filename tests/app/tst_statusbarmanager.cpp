@@ -1,13 +1,10 @@
 #include "app/statusbarmanager.h"
 #include "app/statusmenutarget.h"
 #include "core/notifications.h"
-#include "core/settings.h"
-#include "core/systemappbridge.h"
-#include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memorystatusitem.h"
 #include "platform/memory/memoryupdater.h"
-#include "platform/memory/memoryworkspace.h"
 #include "support/linecapture.h"
+#include "support/memorysettings.h"
 #include "vocabulary/strings.h"
 
 #include <QAction>
@@ -31,12 +28,8 @@ struct RecordingTarget : StatusMenuTarget
     QStringList calls;
 };
 
-struct Rig
+struct Rig : MemorySettings
 {
-    MemoryWorkspace workspace;
-    SystemAppBridge bridge{workspace};
-    MemorySettingsBackend backend;
-    Settings settings{backend, bridge};
     Notifications notifications;
     RecordingTarget target;
     MemoryUpdater updater;

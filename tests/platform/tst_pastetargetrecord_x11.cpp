@@ -280,17 +280,21 @@ private slots:
 
     // Under XWayland no active X11 window means a Wayland window has the
     // keyboard: nothing is brought back and no keystroke goes out; the entry
-    // waits on the clipboard and the user is told once how to paste it.
-    void underXWaylandAWaylandWindowIsNoTarget_data()
+    // waits on the clipboard and the user is told once how to paste it. An
+    // active X11 window is pasted into as anywhere.
+    void underXWayland_data()
     {
         QTest::addColumn<Candidate>("candidate");
-        QTest::newRow("no active window") << Candidate::none;
-        QTest::newRow("a destroyed window named") << Candidate::destroyed;
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("an X11 window active") << Candidate::otherApplication << true;
+        QTest::newRow("no active window") << Candidate::none << false;
+        QTest::newRow("a destroyed window named") << Candidate::destroyed << false;
     }
 
-    void underXWaylandAWaylandWindowIsNoTarget()
+    void underXWayland()
     {
         QFETCH(Candidate, candidate);
+        QFETCH(bool, pasted);
         XvfbSession &session = XvfbSession::current();
         PasteTargetWindow x11(session);
         QVERIFY(x11.waitUntilShown());
@@ -299,51 +303,33 @@ private slots:
         X11PasteRig rig(X11Display::applicationDisplayName());
         QVERIFY(rig.target.isXWayland());
         rig.hider.recorder = &rig.target;
-        // Shown while an X11 window was active, then left for a Wayland one.
+        // Shown while an X11 window was active, then maybe left for a Wayland one.
         rig.target.recordActiveWindow();
         QCOMPARE(quint64(rig.target.previousWindow()), x11.window());
-        setActiveWindowProperty(candidate == Candidate::none ? 0 : destroyedWindowId());
+        if (candidate != Candidate::otherApplication)
+            setActiveWindowProperty(candidate == Candidate::none ? 0 : destroyedWindowId());
 
         LineCapture lines;
-        rig.manager->copyToPasteboard(entry(QStringLiteral("for wayland")), true);
+        const QString notSent = QStringLiteral("paste keystroke not sent: no X11 window was active");
+        rig.manager->copyToPasteboard(entry(QStringLiteral("first")), true);
         rig.manager->paste();
+        if (pasted) {
+            QTRY_COMPARE_WITH_TIMEOUT(x11.text(), QStringLiteral("first"), 5000);
+            QVERIFY(lines.linesStartingWith(notSent).isEmpty());
+            return;
+        }
         rig.manager->copyToPasteboard(entry(QStringLiteral("again")), true);
         rig.manager->paste();
         QTest::qWait(300);
         QVERIFY(rig.poster.events.isEmpty());
         QCOMPARE(x11.text(), QString());
-        QCOMPARE(lines.linesStartingWith(QStringLiteral("paste keystroke not sent: no X11 window was active")).size(), 1);
+        QCOMPARE(lines.linesStartingWith(notSent).size(), 1);
         QCOMPARE(clipboardText(), QStringLiteral("again"));
         rig.target.restoreFocus();
         QTest::qWait(100);
         QVERIFY(activeWindow() != x11.window());
     }
-
-    // An X11 window active under XWayland is pasted into as anywhere.
-    void underXWaylandAnX11WindowIsATarget()
-    {
-        XvfbSession &session = XvfbSession::current();
-        PasteTargetWindow x11(session);
-        QVERIFY(x11.waitUntilShown());
-        QVERIFY(activateWindow(x11.window()));
-        WaylandSession wayland;
-        X11PasteRig rig(X11Display::applicationDisplayName());
-        rig.hider.recorder = &rig.target;
-        rig.manager->copyToPasteboard(entry(QStringLiteral("to x11")), true);
-        rig.manager->paste();
-        QTRY_COMPARE_WITH_TIMEOUT(x11.text(), QStringLiteral("to x11"), 5000);
-    }
 };
 
-int main(int argc, char **argv)
-{
-    if (PasteTargetWindow::isTargetMode(argc, argv))
-        return PasteTargetWindow::runTarget(argc, argv);
-    return XvfbSession::main(argc, argv, XvfbSession::Options{}, [](int testArgc, char **testArgv) {
-        QApplication app(testArgc, testArgv);
-        TestPasteTargetRecord tests;
-        return QTest::qExec(&tests, testArgc, testArgv);
-    });
-}
-
+QUOBBLE_X11_TEST_MAIN(TestPasteTargetRecord)
 #include "tst_pastetargetrecord_x11.moc"

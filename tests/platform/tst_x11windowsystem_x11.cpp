@@ -202,15 +202,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (PasteTargetWindow::isTargetMode(argc, argv))
-        return PasteTargetWindow::runTarget(argc, argv);
-    return XvfbSession::main(argc, argv, XvfbSession::Options{}, [](int testArgc, char **testArgv) {
-        QApplication app(testArgc, testArgv);
-        TestX11WindowSystem tests;
-        return QTest::qExec(&tests, testArgc, testArgv);
-    });
-}
-
+QUOBBLE_X11_TEST_MAIN(TestX11WindowSystem)
 #include "tst_x11windowsystem_x11.moc"

@@ -11,7 +11,8 @@ class XvfbSession;
 // reports the text and the CLOCK_MONOTONIC time of the change in a file, then
 // selects the whole text, so the next paste replaces it.
 //
-// A binary that uses it dispatches the mode first thing in main():
+// XvfbSession::main (QUOBBLE_X11_TEST_MAIN) plays the window; a binary with a main of
+// its own dispatches the mode first thing:
 //     if (PasteTargetWindow::isTargetMode(argc, argv)) return PasteTargetWindow::runTarget(argc, argv);
 class PasteTargetWindow
 {

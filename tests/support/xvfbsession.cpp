@@ -1,5 +1,7 @@
 #include "xvfbsession.h"
 
+#include "pastetargetwindow.h"
+
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -426,6 +428,8 @@ int XvfbSession::main(int argc, char **argv, const Options &options,
 {
     if (argc > 1 && std::strcmp(argv[1], helperSwitch) == 0)
         return helperMain(argc, argv);
+    if (PasteTargetWindow::isTargetMode(argc, argv))
+        return PasteTargetWindow::runTarget(argc, argv);
 
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         std::printf("SKIP: Xvfb is not installed; this X11 test needs it (scripts/setup installs it)\n");

@@ -74,7 +74,8 @@ public:
     static Output run(const QStringList &argv, int timeoutMs = 10000);
 
     // Helpers that this test binary plays in a child process of its own; they need the
-    // binary's main to be XvfbSession::main (QUOBBLE_X11_TEST_MAIN is).
+    // binary's main to be XvfbSession::main (QUOBBLE_X11_TEST_MAIN is), which also plays the
+    // other application of a PasteTargetWindow.
     // A clipboard owner offering exactly these targets and bytes (a Qt owner also offers
     // TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS and the text aliases of text/plain);
     // it exits when another program takes the clipboard.

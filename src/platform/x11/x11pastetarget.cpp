@@ -16,34 +16,6 @@
 
 namespace {
 
-std::optional<Window> windowProperty(Display *display, Window window, const char *name)
-{
-    const Atom property = XInternAtom(display, name, False);
-    X11ErrorTrap trap(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &count, &after, &data);
-    std::optional<Window> value;
-    if (trap.sync() && status == Success && type == XA_WINDOW && format == 32 && count == 1 && data)
-        value = Window(reinterpret_cast<unsigned long *>(data)[0]);
-    if (data)
-        XFree(data);
-    return value;
-}
-
-// An EWMH window manager names a check window that names itself; a stale
-// name (a manager that is gone) fails that test.
-bool hasWindowManager(Display *display)
-{
-    const std::optional<Window> check = windowProperty(display, DefaultRootWindow(display),
-                                                       "_NET_SUPPORTING_WM_CHECK");
-    return check && *check != None
-        && windowProperty(display, *check, "_NET_SUPPORTING_WM_CHECK") == check;
-}
-
 // A property of 32-bit values (windows, atoms, cardinals); none when it is not there.
 std::optional<QList<unsigned long>> listProperty(Display *display, Window window, const char *name, Atom type)
 {
@@ -63,6 +35,24 @@ std::optional<QList<unsigned long>> listProperty(Display *display, Window window
     if (data)
         XFree(data);
     return values;
+}
+
+std::optional<Window> windowProperty(Display *display, Window window, const char *name)
+{
+    const auto values = listProperty(display, window, name, XA_WINDOW);
+    if (!values || values->size() != 1)
+        return std::nullopt;
+    return Window(values->at(0));
+}
+
+// An EWMH window manager names a check window that names itself; a stale
+// name (a manager that is gone) fails that test.
+bool hasWindowManager(Display *display)
+{
+    const std::optional<Window> check = windowProperty(display, DefaultRootWindow(display),
+                                                       "_NET_SUPPORTING_WM_CHECK");
+    return check && *check != None
+        && windowProperty(display, *check, "_NET_SUPPORTING_WM_CHECK") == check;
 }
 
 // The window that has the keyboard: the window manager's active window, or the
