@@ -1,9 +1,9 @@
 #include "app/statusbarmanager.h"
-#include "app/statusmenutarget.h"
 #include "core/notifications.h"
 #include "platform/memory/memoryupdater.h"
 #include "platform/qt/systemtraystatusitem.h"
 #include "support/memorysettings.h"
+#include "support/recordingmenutarget.h"
 #include "support/xvfbsession.h"
 
 #include <QMenu>
@@ -16,16 +16,6 @@ bool xdotool(const QStringList &arguments)
     return XvfbSession::run(QStringList{QStringLiteral("xdotool")} + arguments).exitCode == 0;
 }
 
-struct RecordingTarget : StatusMenuTarget
-{
-    void showAboutWindow() override { calls << QStringLiteral("about"); }
-    void toggleAppWindow() override { calls << QStringLiteral("toggle"); }
-    void showSettingsWindow(bool) override { calls << QStringLiteral("settings"); }
-    void hideAppWindow() override { calls << QStringLiteral("hide"); }
-    void quitApp() override { calls << QStringLiteral("quit"); }
-    QStringList calls;
-};
-
 } // namespace
 
 // The status item in icewm's tray, clicked and typed at as a user would.
@@ -36,7 +26,7 @@ class TestStatusBarX11 : public QObject
 private:
     MemorySettings m_store;
     Notifications m_notifications;
-    RecordingTarget m_target;
+    RecordingMenuTarget m_target;
     MemoryUpdater m_updater;
     std::unique_ptr<SystemTrayStatusItem> m_item;
     std::unique_ptr<StatusBarManager> m_manager;

@@ -1,10 +1,10 @@
 #include "app/statusbarmanager.h"
-#include "app/statusmenutarget.h"
 #include "core/notifications.h"
 #include "platform/memory/memorystatusitem.h"
 #include "platform/memory/memoryupdater.h"
 #include "support/linecapture.h"
 #include "support/memorysettings.h"
+#include "support/recordingmenutarget.h"
 #include "vocabulary/strings.h"
 
 #include <QAction>
@@ -15,29 +15,16 @@
 
 namespace {
 
-struct RecordingTarget : StatusMenuTarget
-{
-    void showAboutWindow() override { calls << QStringLiteral("about"); }
-    void toggleAppWindow() override { calls << QStringLiteral("toggle"); }
-    void showSettingsWindow(bool showAppearance) override
-    {
-        calls << (showAppearance ? QStringLiteral("settings appearance") : QStringLiteral("settings"));
-    }
-    void hideAppWindow() override { calls << QStringLiteral("hide"); }
-    void quitApp() override { calls << QStringLiteral("quit"); }
-    QStringList calls;
-};
-
 struct Rig : MemorySettings
 {
     Notifications notifications;
-    RecordingTarget target;
+    RecordingMenuTarget target;
     MemoryUpdater updater;
     MemoryStatusItem item;
     std::unique_ptr<StatusBarManager> manager;
 
     void build() { manager = std::make_unique<StatusBarManager>(target, updater, item, settings, notifications); }
-    QAction *item_(const char *key) const
+    QAction *menuItem(const char *key) const
     {
         for (QAction *action : manager->menu()->actions()) {
             if (action->text() == Strings::text(key))
@@ -125,7 +112,7 @@ private slots:
         rig.updater.setCanCheckForUpdates(true);
         rig.build();
         rig.manager->setupStatusBar();
-        rig.item_(key.toUtf8().constData())->trigger();
+        rig.menuItem(key.toUtf8().constData())->trigger();
         QCOMPARE(rig.target.calls, calls);
         // The update check comes after the windows are away.
         QCOMPARE(rig.updater.checks, key == QLatin1String("status_bar_updates_button") ? 1 : 0);
