@@ -275,24 +275,17 @@ void ClipboardViewModel::trimHistory()
     refreshFilteredItems();
 }
 
-void ClipboardViewModel::deleteAllItems()
+Status ClipboardViewModel::deleteAllItems()
 {
-    const Result<QList<ClipboardItemPtr>> fetched = m_context.fetchAll();
-    if (!fetched) {
-        diagnostics::line(QStringLiteral("could not delete all items: ") + fetched.error());
-        return;
+    // One delete: either every entry is gone from the store, or none is and the
+    // list stays as it is, so a failed clear never looks done.
+    if (const Status removed = m_context.removeAll(); !removed) {
+        diagnostics::line(QStringLiteral("could not delete all items: ") + removed.error());
+        return removed;
     }
-    int failures = 0;
-    QString firstError;
-    for (const ClipboardItemPtr &item : *fetched) {
-        if (const Status removed = m_context.remove(item); !removed && failures++ == 0)
-            firstError = removed.error();
-    }
-    if (failures > 0)
-        diagnostics::line(QStringLiteral("ClipboardViewModel: could not delete %1 entries from store: ").arg(failures)
-                          + firstError);
     m_items.clear();
     refreshFilteredItems();
+    return Status();
 }
 
 void ClipboardViewModel::deleteSelectedItem()

@@ -5,6 +5,7 @@
 #include "history/clipboarditemviewmodel.h"
 #include "history/searchresult.h"
 #include "vocabulary/clipboarditem.h"
+#include "vocabulary/result.h"
 
 #include <QList>
 #include <QObject>
@@ -84,7 +85,8 @@ public:
     void selectFirstItem();
     void selectNextItem();
     void selectPreviousItem();
-    void deleteAllItems();
+    // Empties the store and the list; on failure both stay as they were.
+    Status deleteAllItems();
     // Searches `items` for `searchTerm` off the main thread; the results replace
     // `filteredItems` later, and the first result becomes the selection.
     void refreshFilteredItems();

@@ -289,25 +289,28 @@ private slots:
 
     void deleteAllItems_data()
     {
-        QTest::addColumn<bool>("fetchFails");
+        QTest::addColumn<bool>("removeFails");
         QTest::newRow("deleted") << false;
-        QTest::newRow("fetch fails") << true;
+        QTest::newRow("delete fails") << true;
     }
 
+    // One delete of every entry: a failed one leaves the store and the list as they were.
     void deleteAllItems()
     {
-        QFETCH(bool, fetchFails);
+        QFETCH(bool, removeFails);
         LineCapture lines;
         Fixture f;
         f.storeEntries({"a", "b", "c"});
         f.build();
         QTRY_COMPARE(f.resultTexts(), (QStringList{"c", "b", "a"}));
-        if (fetchFails)
-            f.store->setFailureHook([](const QString &op) { return op == "fetchAll" ? QString("locked") : QString(); });
+        if (removeFails)
+            f.store->setFailureHook([](const QString &op) { return op == "removeAll" ? QString("locked") : QString(); });
         QSignalSpy resultsChanged(f.model.get(), &ClipboardViewModel::filteredItemsChanged);
 
-        f.model->deleteAllItems();
-        if (fetchFails) {
+        const Status cleared = f.model->deleteAllItems();
+        QCOMPARE(cleared.ok(), !removeFails);
+        if (removeFails) {
+            QCOMPARE(cleared.error(), "locked");
             QVERIFY(lines.lines().contains("could not delete all items: locked"));
             QVERIFY(f.settle());
             QCOMPARE(f.store->count(), 3);

@@ -104,6 +104,7 @@ private slots:
     void openFailsWithoutTouchingTheFile();
     void codecRejectsDamage_data();
     void codecRejectsDamage();
+    void clearedContentIsGoneFromDisk();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -501,6 +502,32 @@ void TestSqliteModelContext::codecRejectsDamage()
     const Result<ItemData> decoded = ItemDataCodec::decode(blob);
     QVERIFY(!decoded);
     QCOMPARE(decoded.error(), error);
+}
+
+// A cleared history must not stay readable in the files: SQLite only unlinks deleted
+// rows, and they stay in the -wal file until a checkpoint.
+void TestSqliteModelContext::clearedContentIsGoneFromDisk()
+{
+    const QByteArray marker("quobble-secret-marker-");
+    const auto markersOnDisk = [&] {
+        return fileBytes(m_path).count(marker) + fileBytes(m_path + QStringLiteral("-wal")).count(marker);
+    };
+    auto store = openStore(m_path);
+    QVERIFY(store);
+    // Some entries already moved into the database file, the newest still only in the -wal.
+    for (int i = 0; i < 60; ++i) {
+        if (i == 50)
+            rawExec(m_path, {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")});
+        QVERIFY(store->insert(textItem(marker + QByteArray(200, 'x') + QByteArray::number(i), at(i % 60))));
+    }
+    QVERIFY(fileBytes(m_path).count(marker) > 0);
+    QVERIFY(fileBytes(m_path + QStringLiteral("-wal")).count(marker) > 0);
+
+    QVERIFY(store->removeAll());
+    QCOMPARE(markersOnDisk(), 0);
+    QVERIFY(all(*store).isEmpty());
+    store.reset();
+    QCOMPARE(markersOnDisk(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteModelContext)

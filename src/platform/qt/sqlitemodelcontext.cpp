@@ -215,6 +215,10 @@ Status prepare(QSqlDatabase &db, const QString &path, int version)
         return Status::failure(QStringLiteral("could not switch the journal to WAL"));
     if (Status s = exec(query, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("could not set synchronous mode")); !s)
         return s;
+    // Deleted entries are overwritten, not just unlinked: a cleared history must not
+    // stay readable in the file. Debian's build has it on already; other builds may not.
+    if (Status s = exec(query, QStringLiteral("PRAGMA secure_delete=ON"), QStringLiteral("could not turn on secure delete")); !s)
+        return s;
     query.finish();
 
     if (version == 0) {
@@ -538,6 +542,12 @@ Status SqliteModelContext::removeAll()
     if (!query.exec(QStringLiteral("DELETE FROM ClipboardItem")))
         return Status::failure(failed(QStringLiteral("could not delete the entries"), query.lastError()));
     m_live.clear();
+    // Until a checkpoint the deleted entries are still readable in the -wal file, and
+    // the overwritten pages are not yet in the database file.
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+        diagnostics::line(failed(QStringLiteral("SqliteModelContext: could not checkpoint the cleared store"), query.lastError()));
+    else if (query.next() && query.value(0).toInt() != 0)
+        diagnostics::line(QStringLiteral("SqliteModelContext: the cleared store could not be checkpointed while it is read"));
     return Status();
 }
 
