@@ -1,0 +1,63 @@
+#include "settings/settingspanes.h"
+
+#include "settings/appearanceview.h"
+#include "settings/generalview.h"
+#include "settings/searchsettingsview.h"
+#include "vocabulary/strings.h"
+
+namespace SettingsPanes {
+namespace {
+
+constexpr int ignoreContentWidth = 480;
+constexpr int keyBindingsContentWidth = 480;
+
+QWidget *viewOrPlaceholder(const ViewFactory &makeView, int contentWidth)
+{
+    if (makeView)
+        return makeView();
+    return new SettingsContainer(contentWidth);
+}
+
+} // namespace
+
+SettingsPane makeGeneralPane(const Collaborators &c)
+{
+    return {QString(SettingsPaneId::general), Strings::text("settings_general_title"), QStringLiteral("gear"),
+            QStringLiteral("Gear"), QStringLiteral("preferences-system"),
+            new GeneralView({c.settings, c.updater, c.loginItem, c.alerts, c.history, c.notifications, c.workspace})};
+}
+
+SettingsPane makeIgnorePane(const ViewFactory &makeView)
+{
+    return {QString(SettingsPaneId::ignore), Strings::text("settings_ignore_title"),
+            QStringLiteral("shield.lefthalf.filled"), QStringLiteral("Half-filled shield"),
+            QStringLiteral("security-high"), viewOrPlaceholder(makeView, ignoreContentWidth)};
+}
+
+SettingsPane makeSearchPane(Settings &settings)
+{
+    return {QString(SettingsPaneId::search), Strings::text("settings_search_title"), QStringLiteral("magnifyingglass"),
+            QStringLiteral("Magnifying Glass"), QStringLiteral("edit-find"), new SearchSettingsView(settings)};
+}
+
+SettingsPane makeAppearancePane(Settings &settings)
+{
+    return {QString(SettingsPaneId::appearance), Strings::text("settings_appearance_title"),
+            QStringLiteral("paintpalette"), QStringLiteral("Paint Palette"),
+            QStringLiteral("preferences-desktop-color"), new AppearanceView(settings)};
+}
+
+SettingsPane makeKeyBindingsPane(const ViewFactory &makeView)
+{
+    return {QString(SettingsPaneId::keyBindings), Strings::text("settings_key_bindings_title"),
+            QStringLiteral("keyboard"), QStringLiteral("Keyboard"), QStringLiteral("preferences-desktop-keyboard"),
+            viewOrPlaceholder(makeView, keyBindingsContentWidth)};
+}
+
+QList<SettingsPane> makeAll(const Collaborators &c)
+{
+    return {makeGeneralPane(c), makeIgnorePane(c.makeIgnoreView), makeSearchPane(c.settings),
+            makeAppearancePane(c.settings), makeKeyBindingsPane(c.makeKeyBindingsView)};
+}
+
+} // namespace SettingsPanes

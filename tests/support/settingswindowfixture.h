@@ -1,0 +1,61 @@
+#pragma once
+
+// The settings window with its five panes on the memory layer: the history model
+// of HistoryFixture, a recording updater and login item, scripted alerts and a
+// memory frame store. Tests build the window with build().
+
+#include "platform/memory/memoryloginitem.h"
+#include "platform/memory/memorysettingsbackend.h"
+#include "platform/memory/memoryupdater.h"
+#include "platform/memory/scriptedalertpresenter.h"
+#include "settings/settingspanes.h"
+#include "settings/settingswindow.h"
+#include "support/historyfixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+namespace SettingsWindowFixture {
+
+class Fixture
+{
+public:
+    Fixture() { history.build(); }
+
+    // The panes read and write `settings` (the history's store unless another is given).
+    void build(Settings *settings = nullptr, AlertPresenter *presenter = nullptr)
+    {
+        Settings &store = settings ? *settings : history.settings;
+        window = std::make_unique<SettingsWindow>(
+            SettingsPanes::makeAll({store, updater, loginItem, presenter ? *presenter : alerts, *history.model,
+                                    history.notifications, history.workspace, {}, {}}),
+            &frames);
+    }
+
+    // Shows the pane and lets the window settle.
+    void show(const std::optional<QString> &pane = std::nullopt)
+    {
+        window->showPane(pane);
+        QApplication::processEvents();
+    }
+
+    template <typename T>
+    T *find(const QString &objectName) const
+    {
+        T *widget = window->findChild<T *>(objectName);
+        if (!widget)
+            qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(objectName));
+        return widget;
+    }
+
+    HistoryFixture::Fixture history;
+    MemoryUpdater updater;
+    MemoryLoginItem loginItem;
+    ScriptedAlertPresenter alerts;
+    MemorySettingsBackend frames;
+    std::unique_ptr<SettingsWindow> window;
+};
+
+} // namespace SettingsWindowFixture
