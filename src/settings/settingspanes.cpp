@@ -24,7 +24,7 @@ SettingsPane makeGeneralPane(const Collaborators &c)
 {
     return {QString(SettingsPaneId::general), Strings::text("settings_general_title"), QStringLiteral("gear"),
             QStringLiteral("Gear"), QStringLiteral("preferences-system"),
-            new GeneralView({c.settings, c.updater, c.loginItem, c.alerts, c.history, c.notifications, c.workspace})};
+            new GeneralView(c)};
 }
 
 SettingsPane makeIgnorePane(const ViewFactory &makeView)

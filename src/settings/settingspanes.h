@@ -1,17 +1,12 @@
 #pragma once
 
+#include "settings/generalview.h"
 #include "settings/settingspane.h"
 
 #include <QList>
 #include <functional>
 
-class AlertPresenter;
-class ClipboardViewModel;
-class LoginItem;
-class Notifications;
 class Settings;
-class Updater;
-class Workspace;
 
 // The five panes of the settings window, in toolbar order, each with its
 // identifier, title, symbol and content view.
@@ -19,16 +14,10 @@ namespace SettingsPanes {
 
 using ViewFactory = std::function<QWidget *()>;
 
-struct Collaborators
+// The General pane's collaborators (whose settings store the other panes share too),
+// and the Ignore and Key Bindings views: without one a pane is an empty page of its width.
+struct Collaborators : GeneralView::Collaborators
 {
-    Settings &settings;
-    Updater &updater;
-    LoginItem &loginItem;
-    AlertPresenter &alerts;
-    ClipboardViewModel &history;
-    Notifications &notifications;
-    Workspace &workspace;
-    // The Ignore and Key Bindings views; without one the pane shows an empty page of its width.
     ViewFactory makeIgnoreView;
     ViewFactory makeKeyBindingsView;
 };

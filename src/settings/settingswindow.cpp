@@ -130,15 +130,24 @@ void SettingsWindow::selectPane(const QString &identifier)
     const int index = std::max(indexOf(identifier), 0);
     if (index >= m_panes.size())
         return;
-    if (index != m_selected) {
-        if (m_selected >= 0)
-            m_panes.at(m_selected).pane.content->hide();
-        m_selected = index;
-        m_panes.at(index).pane.content->show();
-    }
+    m_selected = index;
     const Page &page = m_panes.at(index);
     page.action->setChecked(true);
     setWindowTitle(page.pane.title);
+    // A hidden window shows its pane when it is placed for showing: laying out
+    // panes nobody sees would only slow down the start.
+    if (isVisible())
+        showSelectedPane();
+}
+
+void SettingsWindow::showSelectedPane()
+{
+    for (qsizetype i = 0; i < m_panes.size(); ++i) {
+        if (i != m_selected)
+            m_panes.at(i).pane.content->hide();
+    }
+    if (m_selected >= 0)
+        m_panes.at(m_selected).pane.content->show();
     // The size follows at once, not on a later turn of the event loop.
     layout()->activate();
 }
@@ -180,7 +189,7 @@ void SettingsWindow::showPane(const std::optional<QString> &paneIdentifier)
 
 void SettingsWindow::placeWindow()
 {
-    layout()->activate();
+    showSelectedPane();
     const std::optional<QVariant> saved = m_frameStore ? m_frameStore->value(frameKey) : std::nullopt;
     // A frame left on a screen that is gone comes back onto one. Only the place is
     // taken: the size is the pane's, whatever pane the frame was saved on.

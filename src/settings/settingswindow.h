@@ -55,6 +55,7 @@ private:
         QAction *action;
     };
     void placeWindow();
+    void showSelectedPane();
     void paintSymbols();
     int indexOf(const QString &identifier) const;
 

@@ -1,6 +1,7 @@
 #include "platform/xdg/autostartloginitem.h"
 #include "platform/xdg/desktopentries.h"
 #include "support/linecapture.h"
+#include "support/scopedenvironment.h"
 #include "support/temporaryxdgconfig.h"
 #include "support/temporaryxdgdata.h"
 
@@ -177,14 +178,11 @@ void TestAutostartLoginItem::failedWriteSnapsBack()
 
 void TestAutostartLoginItem::appImageIsWhatStarts()
 {
-    const QByteArray previous = qgetenv("APPIMAGE");
-    const bool had = qEnvironmentVariableIsSet("APPIMAGE");
-    qputenv("APPIMAGE", "/home/user/Apps/Quobble-x86_64.AppImage");
+    ScopedEnvironment environment;
+    environment.set("APPIMAGE", "/home/user/Apps/Quobble-x86_64.AppImage");
     QCOMPARE(AutostartLoginItem::defaultProgramPath(), QStringLiteral("/home/user/Apps/Quobble-x86_64.AppImage"));
-    qunsetenv("APPIMAGE");
+    environment.set("APPIMAGE", "");
     QCOMPARE(AutostartLoginItem::defaultProgramPath(), QCoreApplication::applicationFilePath());
-    if (had)
-        qputenv("APPIMAGE", previous);
 }
 
 QTEST_GUILESS_MAIN(TestAutostartLoginItem)

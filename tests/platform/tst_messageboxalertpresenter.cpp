@@ -1,4 +1,5 @@
 #include "platform/qt/messageboxalertpresenter.h"
+#include "support/modalalert.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,19 +10,6 @@
 #include <functional>
 
 namespace {
-
-// Acts on the alert once it is up, from inside its modal loop.
-void whenShown(std::function<void(QMessageBox *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            whenShown(action);
-            return;
-        }
-        action(box);
-    });
-}
 
 QList<QAbstractButton *> buttonsLeftToRight(QMessageBox *box)
 {
@@ -73,7 +61,7 @@ void TestMessageBoxAlertPresenter::answers()
                           cancelButton};
     QStringList shownTexts;
     QStringList shownOrder;
-    whenShown([&](QMessageBox *box) {
+    whenAlertShown([&](QMessageBox *box) {
         shownTexts = {box->text(), box->informativeText()};
         for (QAbstractButton *button : buttonsLeftToRight(box))
             shownOrder.append(button->text());
@@ -99,7 +87,7 @@ void TestMessageBoxAlertPresenter::parentGoneWhileShown()
 {
     auto *window = new QWidget;
     QPointer<QMessageBox> shown;
-    whenShown([&](QMessageBox *box) {
+    whenAlertShown([&](QMessageBox *box) {
         shown = box;
         delete window;
     });

@@ -2,6 +2,7 @@
 #include "settings/generalview.h"
 #include "settings/hintlabel.h"
 #include "support/linecapture.h"
+#include "support/modalalert.h"
 #include "support/settingswindowfixture.h"
 #include "vocabulary/strings.h"
 
@@ -9,24 +10,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 
 using SettingsWindowFixture::Fixture;
 
 namespace {
-
-// Acts on the alert once it is up, from inside its modal loop.
-void whenAlertShown(std::function<void(QMessageBox *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            whenAlertShown(action);
-            return;
-        }
-        action(box);
-    });
-}
 
 void click(QAbstractButton *button)
 {

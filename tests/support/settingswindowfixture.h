@@ -29,8 +29,8 @@ public:
     {
         Settings &store = settings ? *settings : history.settings;
         window = std::make_unique<SettingsWindow>(
-            SettingsPanes::makeAll({store, updater, loginItem, presenter ? *presenter : alerts, *history.model,
-                                    history.notifications, history.workspace, {}, {}}),
+            SettingsPanes::makeAll({{store, updater, loginItem, presenter ? *presenter : alerts, *history.model,
+                                    history.notifications, history.workspace}, {}, {}}),
             &frames);
     }
 

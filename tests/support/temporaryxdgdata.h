@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/scopedenvironment.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -14,25 +16,14 @@ class TemporaryXdgData
 {
 public:
     TemporaryXdgData()
-        : m_previousHome(qgetenv("XDG_DATA_HOME"))
-        , m_previousDirs(qgetenv("XDG_DATA_DIRS"))
-        , m_hadHome(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-        , m_hadDirs(qEnvironmentVariableIsSet("XDG_DATA_DIRS"))
     {
         QDir().mkpath(homeApplications());
         QDir().mkpath(systemApplications());
         QDir().mkpath(secondSystemApplications());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir.filePath(QStringLiteral("system")) + u':'
-                                                   + m_dir.filePath(QStringLiteral("system2"))));
+        m_environment.set("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+        m_environment.set("XDG_DATA_DIRS", QFile::encodeName(m_dir.filePath(QStringLiteral("system")) + u':'
+                                                             + m_dir.filePath(QStringLiteral("system2"))));
     }
-    ~TemporaryXdgData()
-    {
-        restore("XDG_DATA_HOME", m_hadHome, m_previousHome);
-        restore("XDG_DATA_DIRS", m_hadDirs, m_previousDirs);
-    }
-    TemporaryXdgData(const TemporaryXdgData &) = delete;
-    TemporaryXdgData &operator=(const TemporaryXdgData &) = delete;
 
     bool isValid() const { return m_dir.isValid(); }
     QString path(const QString &relative = {}) const { return relative.isEmpty() ? m_dir.path() : m_dir.filePath(relative); }
@@ -62,17 +53,6 @@ public:
     }
 
 private:
-    static void restore(const char *name, bool had, const QByteArray &value)
-    {
-        if (had)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-
     QTemporaryDir m_dir;
-    QByteArray m_previousHome;
-    QByteArray m_previousDirs;
-    bool m_hadHome;
-    bool m_hadDirs;
+    ScopedEnvironment m_environment;
 };
