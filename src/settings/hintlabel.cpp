@@ -16,9 +16,8 @@ HintLabel::HintLabel(const QString &text, Format format, QWidget *parent)
     setText(text);
     setWordWrap(true);
     setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    // The secondary text colour is derived from the text colour by the palette,
-    // so it follows every palette change.
     setForegroundRole(QPalette::PlaceholderText);
+    followTextColour();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     if (format == Format::markdown) {
         setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -44,6 +43,25 @@ void HintLabel::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::ApplicationFontChange)
         applyFont();
+    else if (event->type() == QEvent::PaletteChange)
+        followTextColour();
+}
+
+void HintLabel::followTextColour()
+{
+    // The secondary colour is the text colour at half strength, whatever the palette
+    // says of its placeholder colour: a palette whose text was set alone keeps the
+    // placeholder colour of another scheme.
+    QPalette own;
+    bool changed = false;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QColor colour = palette().color(group, QPalette::WindowText);
+        colour.setAlphaF(colour.alphaF() * 0.5f);
+        own.setColor(group, QPalette::PlaceholderText, colour);
+        changed = changed || palette().color(group, QPalette::PlaceholderText) != colour;
+    }
+    if (changed)
+        setPalette(own);
 }
 
 void HintLabel::applyFont()

@@ -26,4 +26,5 @@ protected:
 
 private:
     void applyFont();
+    void followTextColour();
 };

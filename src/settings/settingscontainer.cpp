@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int sectionPadding = 8;
+constexpr int sectionPadding = 6;
 constexpr int columnSpacing = 12;
 constexpr int titleColumnShare = 28; // per cent of the content width
 constexpr char spacingProperty[] = "settingsSpacingBefore";

@@ -23,7 +23,7 @@ public:
 
     // Vertical space between a control and the hint under it, and between rows.
     static constexpr int hintSpacing = 2;
-    static constexpr int rowSpacing = 8;
+    static constexpr int rowSpacing = 6;
     // A section title as the accessible name of a control that has no text of its own.
     static QString accessibleTitle(const QString &title);
     // A row that sits closer to the one above (or further away) than rows do.

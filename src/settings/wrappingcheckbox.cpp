@@ -33,15 +33,19 @@ WrappingCheckBox::Geometry WrappingCheckBox::geometryFor(int width) const
     const int indicatorWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
     const int indicatorHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
     const int lineHeight = fontMetrics().height();
-    // The first line and the box share one row, centred on each other as in a plain check box.
+    // The first line and the box share one row, as tall as a plain check box and
+    // centred on each other; further lines add their height below.
     const int rowHeight = std::max(indicatorHeight, lineHeight);
+    const int plainHeight = QCheckBox::sizeHint().height();
+    const int top = std::max(0, plainHeight - rowHeight) / 2;
     const int textWidth = std::max(1, width - textOffset());
     const QRect textBounds = text().isEmpty()
-                                 ? QRect()
+                                 ? QRect(0, 0, 0, lineHeight)
                                  : fontMetrics().boundingRect(QRect(0, 0, textWidth, INT_MAX), textFlags, text());
     Geometry geometry;
-    geometry.indicator = QRect(0, (rowHeight - indicatorHeight) / 2, indicatorWidth, indicatorHeight);
-    geometry.text = QRect(textOffset(), (rowHeight - lineHeight) / 2, textBounds.width(), textBounds.height());
+    geometry.indicator = QRect(0, top + (rowHeight - indicatorHeight) / 2, indicatorWidth, indicatorHeight);
+    geometry.text = QRect(textOffset(), top + (rowHeight - lineHeight) / 2, textBounds.width(), textBounds.height());
+    geometry.height = std::max(plainHeight, rowHeight) + std::max(0, textBounds.height() - lineHeight);
     return geometry;
 }
 
@@ -60,10 +64,7 @@ QSize WrappingCheckBox::minimumSizeHint() const
 
 int WrappingCheckBox::heightForWidth(int width) const
 {
-    const Geometry geometry = geometryFor(width);
-    const int top = std::min(geometry.indicator.top(), geometry.text.top());
-    // The same space below the last line as above the first.
-    return std::max(geometry.indicator.bottom(), geometry.text.bottom()) + 1 + top;
+    return geometryFor(width).height;
 }
 
 void WrappingCheckBox::paintEvent(QPaintEvent *)

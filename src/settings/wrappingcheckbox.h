@@ -24,6 +24,7 @@ private:
     {
         QRect indicator;
         QRect text;
+        int height;
     };
     Geometry geometryFor(int width) const;
     int textOffset() const;

@@ -29,6 +29,7 @@ private slots:
     void colourSchemeNeverRecoloursThisWindow();
     void noTextIsCut();
     void everyPaneTextIsInTheTable();
+    void hintsFollowTheTextColour();
 };
 
 void TestSettingsWindow::panesInToolbarOrder()
@@ -306,6 +307,25 @@ void TestSettingsWindow::everyPaneTextIsInTheTable()
         }
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+}
+
+// Hints are the text colour at half strength, also under a palette that sets its
+// text colour alone (its placeholder colour then belongs to another scheme).
+void TestSettingsWindow::hintsFollowTheTextColour()
+{
+    QWidget parent;
+    auto *hint = new HintLabel("A hint", HintLabel::Format::plain, &parent);
+    const auto hintColour = [hint] { return hint->palette().color(hint->foregroundRole()); };
+    QColor text = parent.palette().color(QPalette::WindowText);
+    QCOMPARE(hintColour().rgb(), text.rgb());
+    QVERIFY(qAbs(hintColour().alphaF() - text.alphaF() / 2) < 0.01);
+
+    QPalette light = parent.palette();
+    light.setColor(QPalette::WindowText, QColor(250, 250, 250));
+    parent.setPalette(light);
+    QCOMPARE(hintColour().rgb(), QColor(250, 250, 250).rgb());
+    QVERIFY(qAbs(hintColour().alphaF() - 0.5) < 0.01);
+    QVERIFY(hint->font().pointSizeF() < parent.font().pointSizeF());
 }
 
 QTEST_MAIN(TestSettingsWindow)
