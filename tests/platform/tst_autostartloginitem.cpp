@@ -96,7 +96,7 @@ void TestAutostartLoginItem::states()
 
     TemporaryXdgConfig config;
     QVERIFY(config.isValid());
-    AutostartLoginItem item(desktopFileName, QStringLiteral("Quobble"), programPath);
+    AutostartLoginItem item(desktopFileName, programPath);
     const QString userPath = config.path(QStringLiteral("home/autostart/com.morvane.Quobble.desktop"));
     QCOMPARE(item.userEntryPath(), userPath);
     const QString systemPath = config.systemDir(systemFolder) + QStringLiteral("/autostart/com.morvane.Quobble.desktop");
@@ -124,22 +124,24 @@ void TestAutostartLoginItem::states()
 void TestAutostartLoginItem::writtenEntryStartsThisProgram()
 {
     TemporaryXdgConfig config;
-    // Every character the command line reserves, a field-code percent and a leading space in the name.
+    // Every character the command line reserves, and a field-code percent.
     const QString awkward = QStringLiteral("/opt/My Apps/quo\"b`$le\\%x");
-    AutostartLoginItem item(desktopFileName, QStringLiteral(" Quobble"), awkward);
+    AutostartLoginItem item(desktopFileName, awkward);
     QVERIFY(item.setEnabled(true));
 
+    // The program's own entry, starting this program at login.
     const std::optional<DesktopEntry> written = DesktopEntries::parseFile(item.userEntryPath());
     QVERIFY(written);
     QCOMPARE(written->type, QStringLiteral("Application"));
-    QCOMPARE(written->name, QStringLiteral(" Quobble"));
+    QCOMPARE(written->name, QStringLiteral("Quobble"));
+    QCOMPARE(written->icon, desktopFileName);
     // After the string escapes are read: one quoted argument, its '"', '`', '$' and '\'
     // escaped for the command line, the percent sign doubled.
     QCOMPARE(written->exec, QStringLiteral("\"/opt/My Apps/quo\\\"b\\`\\$le\\\\%%x\""));
     QCOMPARE(written->values.value(QStringLiteral("X-GNOME-Autostart-enabled")), QStringLiteral("true"));
     QVERIFY(!written->hidden);
 
-    AutostartLoginItem plain(desktopFileName, QStringLiteral("Quobble"), programPath);
+    AutostartLoginItem plain(desktopFileName, programPath);
     QVERIFY(plain.setEnabled(false));
     QVERIFY(plain.setEnabled(true));
     QCOMPARE(DesktopEntries::parseFile(plain.userEntryPath())->exec, programPath);
@@ -163,7 +165,7 @@ void TestAutostartLoginItem::failedWriteSnapsBack()
     if (systemEntry)
         TemporaryXdgData::writeFile(config.systemDir(0) + QStringLiteral("/autostart/com.morvane.Quobble.desktop"), entry());
     config.setHome(TemporaryXdgData::writeFile(config.path(QStringLiteral("a-file")), "not a folder"));
-    AutostartLoginItem item(desktopFileName, QStringLiteral("Quobble"), programPath);
+    AutostartLoginItem item(desktopFileName, programPath);
     LineCapture lines;
     QSignalSpy changed(&item, &LoginItem::changed);
 

@@ -1,6 +1,7 @@
 #include "platform/xdg/autostartloginitem.h"
 
 #include "platform/xdg/desktopentries.h"
+#include "platform/xdg/desktopentrywriter.h"
 #include "vocabulary/diagnostics.h"
 
 #include <QCoreApplication>
@@ -43,45 +44,6 @@ bool startsAtLogin(const QString &path)
     return !entry->hidden && enabled.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
-// A string value as written after "Key=".
-QString escapeValue(const QString &value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case ' ': out += i == 0 ? QLatin1String("\\s") : QLatin1String(" "); break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
-// One Exec argument: quoted when it holds a reserved character, with '"', '`',
-// '$' and '\' escaped inside the quotes; '%' is a field code unless doubled.
-QString quoteExecArgument(const QString &argument)
-{
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool needsQuotes = argument.isEmpty();
-    for (const QChar c : argument)
-        needsQuotes = needsQuotes || reserved.contains(c);
-    QString out;
-    for (const QChar c : argument) {
-        if (c == u'%')
-            out += QLatin1String("%%");
-        else if (needsQuotes && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
-            out += u'\\' + QString(c);
-        else
-            out += c;
-    }
-    return needsQuotes ? u'"' + out + u'"' : out;
-}
-
 QString describeFileError(const QString &what, const QString &path, const QString &error)
 {
     return QStringLiteral("could not %1 %2: %3").arg(what, path, error);
@@ -89,11 +51,9 @@ QString describeFileError(const QString &what, const QString &path, const QStrin
 
 } // namespace
 
-AutostartLoginItem::AutostartLoginItem(QString desktopFileName, QString applicationName, QString programPath,
-                                       QObject *parent)
+AutostartLoginItem::AutostartLoginItem(QString desktopFileName, QString programPath, QObject *parent)
     : LoginItem(parent)
     , m_desktopFileName(std::move(desktopFileName))
-    , m_applicationName(std::move(applicationName))
     , m_programPath(std::move(programPath))
 {
 }
@@ -137,15 +97,16 @@ bool AutostartLoginItem::isEnabled() const
 
 QByteArray AutostartLoginItem::entryText(bool hidden) const
 {
-    // The string escaping comes after the Exec quoting, so it doubles the quoting's backslashes.
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
-    text += QStringLiteral("Name=") + escapeValue(m_applicationName) + u'\n';
-    text += QStringLiteral("Exec=") + escapeValue(quoteExecArgument(m_programPath)) + u'\n';
-    if (!m_desktopFileName.isEmpty())
-        text += QStringLiteral("Icon=") + escapeValue(m_desktopFileName) + u'\n';
-    text += QStringLiteral("Terminal=false\n");
-    text += hidden ? QStringLiteral("Hidden=true\n") : QStringLiteral("X-GNOME-Autostart-enabled=true\n");
-    return text.toUtf8();
+    if (!hidden)
+        return DesktopEntryWriter::autostartEntry(m_programPath);
+    // Hidden=true in the entry group makes the entry count as absent, shadowing the system's.
+    QByteArray text = DesktopEntryWriter::render(DesktopEntryWriter::bundledTemplate(), m_programPath, false);
+    const QByteArray group("[Desktop Entry]\n");
+    const qsizetype at = text.indexOf(group);
+    if (at < 0)
+        return {};
+    text.insert(at + group.size(), "Hidden=true\n");
+    return text;
 }
 
 Status AutostartLoginItem::writeUserEntry(bool hidden) const
@@ -154,10 +115,13 @@ Status AutostartLoginItem::writeUserEntry(bool hidden) const
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return Status::failure(describeFileError(QStringLiteral("create"), folder, QStringLiteral("not a folder or not writable")));
+    const QByteArray text = entryText(hidden);
+    if (text.isEmpty())
+        return Status::failure(QStringLiteral("the program's desktop entry is missing"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(describeFileError(QStringLiteral("write"), path, file.errorString()));
-    file.write(entryText(hidden));
+    file.write(text);
     if (!file.commit())
         return Status::failure(describeFileError(QStringLiteral("write"), path, file.errorString()));
     return Status();

@@ -15,8 +15,7 @@ class AutostartLoginItem : public LoginItem
     Q_OBJECT
 public:
     // desktopFileName without ".desktop"; programPath is what the entry starts.
-    AutostartLoginItem(QString desktopFileName, QString applicationName, QString programPath,
-                       QObject *parent = nullptr);
+    AutostartLoginItem(QString desktopFileName, QString programPath, QObject *parent = nullptr);
 
     // The program to start at login: $APPIMAGE when set (an AppImage is mounted at
     // a new path on each run), else the running executable.
@@ -30,7 +29,8 @@ public:
     // The first system entry of that name, or empty.
     QString systemEntryPath() const;
 
-    // The entry this item writes, enabled or hidden.
+    // The entry this item writes, enabled or hidden: the program's own entry
+    // starting `programPath`. Empty when the program has no entry to copy.
     QByteArray entryText(bool hidden) const;
 
 private:
@@ -39,6 +39,5 @@ private:
     QString fileName() const;
 
     QString m_desktopFileName;
-    QString m_applicationName;
     QString m_programPath;
 };
