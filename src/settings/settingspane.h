@@ -21,7 +21,7 @@ struct SettingsPane
 {
     QString identifier;
     QString title;
-    QString symbolName;        // ":/images/symbols/<symbolName>.svg"
+    QLatin1StringView symbolName; // one of ResourceNames::Symbol
     QString symbolDescription; // accessible name of the toolbar item
     QString fallbackIconName;  // icon theme name used when the symbol is missing
     QWidget *content = nullptr;

@@ -3,6 +3,7 @@
 #include "settings/appearanceview.h"
 #include "settings/generalview.h"
 #include "settings/searchsettingsview.h"
+#include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
 namespace SettingsPanes {
@@ -22,7 +23,7 @@ QWidget *viewOrPlaceholder(const ViewFactory &makeView, int contentWidth)
 
 SettingsPane makeGeneralPane(const Collaborators &c)
 {
-    return {QString(SettingsPaneId::general), Strings::text("settings_general_title"), QStringLiteral("gear"),
+    return {QString(SettingsPaneId::general), Strings::text("settings_general_title"), ResourceNames::Symbol::gear,
             QStringLiteral("Gear"), QStringLiteral("preferences-system"),
             new GeneralView(c)};
 }
@@ -30,27 +31,27 @@ SettingsPane makeGeneralPane(const Collaborators &c)
 SettingsPane makeIgnorePane(const ViewFactory &makeView)
 {
     return {QString(SettingsPaneId::ignore), Strings::text("settings_ignore_title"),
-            QStringLiteral("shield.lefthalf.filled"), QStringLiteral("Half-filled shield"),
+            ResourceNames::Symbol::shieldLeftHalfFilled, QStringLiteral("Half-filled shield"),
             QStringLiteral("security-high"), viewOrPlaceholder(makeView, ignoreContentWidth)};
 }
 
 SettingsPane makeSearchPane(Settings &settings)
 {
-    return {QString(SettingsPaneId::search), Strings::text("settings_search_title"), QStringLiteral("magnifyingglass"),
+    return {QString(SettingsPaneId::search), Strings::text("settings_search_title"), ResourceNames::Symbol::magnifyingGlass,
             QStringLiteral("Magnifying Glass"), QStringLiteral("edit-find"), new SearchSettingsView(settings)};
 }
 
 SettingsPane makeAppearancePane(Settings &settings)
 {
     return {QString(SettingsPaneId::appearance), Strings::text("settings_appearance_title"),
-            QStringLiteral("paintpalette"), QStringLiteral("Paint Palette"),
+            ResourceNames::Symbol::paintPalette, QStringLiteral("Paint Palette"),
             QStringLiteral("preferences-desktop-color"), new AppearanceView(settings)};
 }
 
 SettingsPane makeKeyBindingsPane(const ViewFactory &makeView)
 {
     return {QString(SettingsPaneId::keyBindings), Strings::text("settings_key_bindings_title"),
-            QStringLiteral("keyboard"), QStringLiteral("Keyboard"), QStringLiteral("preferences-desktop-keyboard"),
+            ResourceNames::Symbol::keyboard, QStringLiteral("Keyboard"), QStringLiteral("preferences-desktop-keyboard"),
             viewOrPlaceholder(makeView, keyBindingsContentWidth)};
 }
 

@@ -1,6 +1,7 @@
 #include "settings/settingswindow.h"
 
 #include "platform/settingsbackend.h"
+#include "vocabulary/resourcenames.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -223,7 +224,7 @@ void SettingsWindow::paintSymbols()
 {
     const QPalette palette = m_toolBar->palette();
     for (const Page &page : std::as_const(m_panes)) {
-        const QString path = QStringLiteral(":/images/symbols/") + page.pane.symbolName + QStringLiteral(".svg");
+        const QString path = ResourceNames::symbolPath(page.pane.symbolName);
         QSvgRenderer renderer;
         if (!QFile::exists(path) || !renderer.load(path)) {
             page.action->setIcon(QIcon::fromTheme(page.pane.fallbackIconName));

@@ -54,6 +54,7 @@ void TestSettingsWindow::panesInToolbarOrder()
         QAction *action = actions.at(i);
         QCOMPARE(action->objectName(), f.window->paneIdentifiers().at(i));
         QCOMPARE(action->text(), titles.at(i));
+        QVERIFY2(!action->icon().isNull(), "the pane's symbol is in the resources");
         QVERIFY(action->actionGroup() && action->actionGroup()->isExclusive());
         QWidget *button = f.window->toolBar()->widgetForAction(action);
         QCOMPARE(button->accessibleName(), descriptions.at(i));
