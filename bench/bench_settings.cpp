@@ -3,6 +3,7 @@
 // panes until the window has its new size and is painted. Offscreen platform,
 // Fusion style, stand-in updater, login item and history. Median of 20 runs.
 
+#include "benchreport.h"
 #include "platform/memory/memoryloginitem.h"
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryupdater.h"
@@ -16,38 +17,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QStyleFactory>
 #include <QToolBar>
 
-#include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int runs = 20;
-constexpr double buildGoalMs = 50;
-constexpr double switchGoalMs = 16;
 
-double median(std::vector<double> values)
+double millisecondsOf(const QElapsedTimer &timer)
 {
-    std::sort(values.begin(), values.end());
-    return values.size() % 2 ? values[values.size() / 2]
-                             : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
-}
-
-double maximum(const std::vector<double> &values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -58,6 +41,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     diagnostics::setSink([](const QString &) {});
+    BenchReport::loadAverage("start");
 
     HistoryFixture::Fixture history;
     history.build();
@@ -83,10 +67,10 @@ int main(int argc, char **argv)
         (void)label.sizeHint();
         QToolBar bar;
     }
-    const double fonts = double(timer.nsecsElapsed()) / 1e6;
+    const double fonts = millisecondsOf(timer);
     timer.start();
     (void)Strings::text("settings_general_title");
-    const double texts = double(timer.nsecsElapsed()) / 1e6;
+    const double texts = millisecondsOf(timer);
 
     std::vector<double> builds;
     std::vector<double> firstShows;
@@ -95,7 +79,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         timer.start();
         std::unique_ptr<SettingsWindow> window = build();
-        const double built = double(timer.nsecsElapsed()) / 1e6;
+        const double built = millisecondsOf(timer);
         if (run == 0)
             firstBuild = built;
         builds.push_back(built);
@@ -103,7 +87,7 @@ int main(int argc, char **argv)
         timer.start();
         window->showPane();
         QApplication::processEvents();
-        firstShows.push_back(double(timer.nsecsElapsed()) / 1e6);
+        firstShows.push_back(millisecondsOf(timer));
 
         // Every pane once, by its toolbar item, until laid out and painted.
         for (QAction *action : window->toolBar()->actions()) {
@@ -112,20 +96,22 @@ int main(int argc, char **argv)
             timer.start();
             action->trigger();
             QApplication::processEvents();
-            switches.push_back(double(timer.nsecsElapsed()) / 1e6);
+            switches.push_back(millisecondsOf(timer));
         }
         window->hide();
     }
 
-    std::printf("load average: %s\n", loadAverage().constData());
-    std::printf("once per process, before: fonts, style and image plugins %.1f ms, string table %.1f ms\n", fonts,
-                texts);
-    std::printf("build the window with its five panes: median %.1f ms, first %.1f ms (goal <= %.0f ms)\n",
-                median(builds), firstBuild, buildGoalMs);
-    std::printf("first show: median %.1f ms\n", median(firstShows));
-    std::printf("pane switch, laid out and painted: median %.1f ms, max %.1f ms over %zu (goal <= %.0f ms)\n",
-                median(switches), maximum(switches), switches.size(), switchGoalMs);
-    const bool met = median(builds) <= buildGoalMs && median(switches) <= switchGoalMs;
-    std::printf("%s\n", met ? "goals met" : "GOALS MISSED");
+    using BenchReport::figure;
+    using BenchReport::percentile;
+    figure(QStringLiteral("once per process before any window: fonts, style and image plugins"), fonts, "ms");
+    figure(QStringLiteral("once per process: the string table"), texts, "ms");
+    figure(QStringLiteral("build the window with its five panes, median of %1").arg(runs), percentile(builds, 0.5), "ms",
+           QStringLiteral("<= 50 ms"));
+    figure(QStringLiteral("build the window, the first in the process"), firstBuild, "ms", QStringLiteral("<= 50 ms"));
+    figure(QStringLiteral("first show, laid out and painted, median of %1").arg(runs), percentile(firstShows, 0.5), "ms");
+    figure(QStringLiteral("pane switch, laid out and painted, median of %1").arg(switches.size()),
+           percentile(switches, 0.5), "ms", QStringLiteral("<= 16 ms"));
+    figure(QStringLiteral("pane switch, slowest of %1").arg(switches.size()), percentile(switches, 1.0), "ms");
+    BenchReport::loadAverage("end");
     return 0;
 }
