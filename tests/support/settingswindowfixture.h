@@ -19,6 +19,33 @@
 
 namespace SettingsWindowFixture {
 
+// The updater with every change of its two automatic properties recorded
+// ("automaticChecks true", ...); preset() changes them unrecorded.
+class RecordingUpdater : public MemoryUpdater
+{
+    Q_OBJECT
+public:
+    void setAutomaticallyChecksForUpdates(bool on) override
+    {
+        m_calls << QStringLiteral("automaticChecks %1").arg(on ? "true" : "false");
+        MemoryUpdater::setAutomaticallyChecksForUpdates(on);
+    }
+    void setAutomaticallyDownloadsUpdates(bool on) override
+    {
+        m_calls << QStringLiteral("automaticDownloads %1").arg(on ? "true" : "false");
+        MemoryUpdater::setAutomaticallyDownloadsUpdates(on);
+    }
+    void preset(bool checks, bool downloads)
+    {
+        automaticChecks = checks;
+        automaticDownloads = downloads;
+    }
+    const QStringList &calls() const { return m_calls; }
+
+private:
+    QStringList m_calls;
+};
+
 class Fixture
 {
 public:
@@ -51,7 +78,7 @@ public:
     }
 
     HistoryFixture::Fixture history;
-    MemoryUpdater updater;
+    RecordingUpdater updater;
     MemoryLoginItem loginItem;
     ScriptedAlertPresenter alerts;
     MemorySettingsBackend frames;
