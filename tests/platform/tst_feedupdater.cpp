@@ -269,6 +269,42 @@ private slots:
         QVERIFY(rig.updater->automaticCheckTimer().isActive());
     }
 
+    // With automatic downloads on, a background check that finds a newer version opens its
+    // page without asking; a check the user started still asks; nothing else opens anything.
+    void automaticDownloadsOpenThePage_data()
+    {
+        QTest::addColumn<bool>("downloads");
+        QTest::addColumn<bool>("userStarted");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("alerts");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("on, background, newer") << true << false << feed("2.0") << 0 << 1;
+        QTest::newRow("on, background, current") << true << false << feed("1.1.0") << 0 << 0;
+        QTest::newRow("on, user, newer") << true << true << feed("2.0") << 1 << 0;
+        QTest::newRow("off, background, newer") << false << false << feed("2.0") << 1 << 0;
+    }
+
+    void automaticDownloadsOpenThePage()
+    {
+        QFETCH(bool, downloads);
+        QFETCH(bool, userStarted);
+        QFETCH(QByteArray, body);
+        QFETCH(int, alerts);
+        QFETCH(int, opened);
+        Rig rig;
+        rig.alerts.scriptResponse(AlertPresenter::firstButtonResponse + 1); // "Later"
+        rig.updater->setAutomaticallyDownloadsUpdates(downloads);
+        if (userStarted)
+            rig.updater->checkForUpdates();
+        else
+            rig.updater->checkInBackground();
+        rig.fetcher.respond(body);
+        QCOMPARE(rig.alerts.shownAlerts().size(), alerts);
+        QCOMPARE(rig.workspace.openedUrls().size(), opened);
+        if (opened)
+            QCOMPARE(rig.workspace.openedUrls().first(), QUrl(QStringLiteral("https://example.org/quobble/download")));
+    }
+
     void parsesTheFeed()
     {
         QString error;

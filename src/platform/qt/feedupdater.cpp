@@ -142,7 +142,10 @@ void FeedUpdater::check(bool userInitiated)
 void FeedUpdater::finishCheck(bool userInitiated, const QString &error, const std::optional<Feed> &feed)
 {
     m_store.setValue(lastCheckKey, QDateTime::currentMSecsSinceEpoch());
-    if (feed && feed->version > m_currentVersion) {
+    if (feed && feed->version > m_currentVersion && !userInitiated && automaticallyDownloadsUpdates()) {
+        // The user asked for the download page to come up by itself; nothing is fetched or run.
+        m_workspace.openUrl(feed->page);
+    } else if (feed && feed->version > m_currentVersion) {
         AlertSpec alert;
         alert.messageText = Strings::text("update_available_message");
         alert.informativeText = Strings::text("update_available_description")
