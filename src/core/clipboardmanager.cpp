@@ -46,9 +46,13 @@ ClipboardManager::ClipboardManager(PermissionsManaging &permissionsManager, Bund
     , m_pasteServices(pasteServices)
     , m_changeCount(m_pasteboard.changeCount()) // what is there at start is never recorded
 {
+    m_pasteboard.setReadFilter([this](const QStringList &types) { return endsBeforeReading(types); });
 }
 
-ClipboardManager::~ClipboardManager() = default;
+ClipboardManager::~ClipboardManager()
+{
+    m_pasteboard.setReadFilter({});
+}
 
 bool ClipboardManager::isUITesting(const QStringList &arguments)
 {
@@ -59,11 +63,34 @@ void ClipboardManager::startListening()
 {
     if (m_listening)
         diagnostics::fatalError(QStringLiteral("startListening may only be called once"));
-    m_listenTimer = std::make_unique<QTimer>();
-    m_listenTimer->setInterval(pollIntervalMs);
-    connect(m_listenTimer.get(), &QTimer::timeout, this, &ClipboardManager::checkForChanges);
-    m_listenTimer->start();
+    m_listenTimer = new QTimer(this);
+    m_listenTimer->setObjectName(QStringLiteral("listenTimer"));
+    m_listenTimer->setSingleShot(true);
+    connect(m_listenTimer, &QTimer::timeout, this, &ClipboardManager::tick);
+    connect(&m_pasteboard, &Pasteboard::changed, this, &ClipboardManager::schedulePoll);
     m_listening = true;
+    // A change made before listening started is looked at as the first tick would.
+    if (m_pasteboard.changeCount() != m_changeCount)
+        schedulePoll();
+}
+
+void ClipboardManager::schedulePoll()
+{
+    if (!m_listenTimer || m_listenTimer->isActive())
+        return; // the tick armed already sees this change
+    // At once after a quiet spell, else one interval after the last poll.
+    const qint64 sinceLastPoll = m_lastPoll.isValid() ? m_lastPoll.elapsed() : pollIntervalMs;
+    m_listenTimer->start(int(std::clamp<qint64>(pollIntervalMs - sinceLastPoll, 0, pollIntervalMs)));
+}
+
+void ClipboardManager::tick()
+{
+    const qint64 handled = m_changeCount;
+    m_lastPoll.start();
+    checkForChanges();
+    // While changes come, tick on; a tick that finds nothing lets the poll sleep.
+    if (m_changeCount != handled)
+        m_listenTimer->start(pollIntervalMs);
 }
 
 void ClipboardManager::checkForChanges()
@@ -109,6 +136,11 @@ void ClipboardManager::checkForChanges()
                                                 QDateTime::currentDateTimeUtc());
     if (const Status status = addItem(item, current); !status)
         diagnostics::line(QStringLiteral("could not add new item: ") + status.error());
+}
+
+bool ClipboardManager::endsBeforeReading(const QStringList &types) const
+{
+    return m_settings.get(SettingsKeys::isIncognitoMode) || shouldIgnore(types);
 }
 
 bool ClipboardManager::shouldIgnore(const QStringList &types) const

@@ -5,6 +5,7 @@
 #include "vocabulary/clipboarditem.h"
 #include "vocabulary/result.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -25,6 +26,12 @@ class Settings;
 // rules into a history entry, published with the stored entries it replaces.
 // newItem and duplicateItem are emitted inside the poll; subscribers connect
 // them queued, so they arrive replaced-first, new-last on a later turn.
+//
+// The poll sleeps while nothing changes: the pasteboard's change notice arms it,
+// at once after a quiet spell and otherwise one interval after the last poll, and
+// it keeps ticking every interval while the ticks find changes. The pasteboard
+// is told the ignore rules (and incognito mode) as a read filter, so that it never
+// reads the bytes of a copy these rules drop.
 class ClipboardManager : public QObject, public ClipboardManaging
 {
     Q_OBJECT
@@ -62,6 +69,10 @@ signals:
 
 private:
     void collectItemData(int item, const QStringList &types, ItemData &map);
+    // Whether a change with these types ends the poll before any bytes are read.
+    bool endsBeforeReading(const QStringList &types) const;
+    void schedulePoll();
+    void tick();
 
     PermissionsManaging &m_permissionsManager;
     ModelContext &m_context;
@@ -72,6 +83,7 @@ private:
     PasteServices m_pasteServices;
     qint64 m_changeCount = 0;
     bool m_listening = false;
-    std::unique_ptr<QTimer> m_listenTimer;
+    QTimer *m_listenTimer = nullptr; // single-shot, armed by changes
+    QElapsedTimer m_lastPoll;
     QHash<qint64, QUuid> m_itemLog;
 };

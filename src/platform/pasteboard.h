@@ -3,18 +3,26 @@
 #include "vocabulary/clipboarditem.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The system clipboard, in the program's vocabulary of type identifiers.
-// A change count grows with every change of content; reading it is free.
-// Implementations: X11Pasteboard (the X11 clipboard through QClipboard) and
+// A change count grows with every change of content; reading it is free, and
+// `changed` says that it grew, so nobody needs to look while nothing happens.
+// Implementations: X11Pasteboard (the X11 clipboard, read beside the GUI) and
 // MemoryPasteboard (in-process; tests and the private "ui-testing" board).
-class Pasteboard
+class Pasteboard : public QObject
 {
+    Q_OBJECT
 public:
-    virtual ~Pasteboard() = default;
+    // Decides from a change's types alone that none of its bytes will be used.
+    using ReadFilter = std::function<bool(const QStringList &types)>;
+
+    using QObject::QObject;
+    ~Pasteboard() override = default;
 
     virtual qint64 changeCount() const = 0;
 
@@ -33,6 +41,14 @@ public:
     // Replaces the content with one item holding these representations, in one change.
     // A representation without bytes is offered with no data.
     virtual void writeItem(const ItemData &representations) = 0;
+
+    // A change the filter turns down keeps its types but offers no bytes: the
+    // pasteboard does not read them at all. An empty filter turns nothing down.
+    virtual void setReadFilter(ReadFilter filter) = 0;
+
+signals:
+    // The change count grew.
+    void changed();
 };
 
 // Where named, process-private pasteboards come from ("ui-testing").

@@ -95,15 +95,8 @@ struct Rig : MemoryCapturePlatform, CaptureCollaborators
         });
     }
 
-    ItemData written() { return general.itemCount() == 1 ? itemData(0) : ItemData{}; }
-
-    ItemData itemData(int item)
-    {
-        ItemData data;
-        for (const QString &type : general.itemTypes(item))
-            data.append({type, general.dataForType(item, type)});
-        return data;
-    }
+    // As written, whatever the capture's read filter would let a reader see of it.
+    ItemData written() { return general.items().size() == 1 ? general.items().constFirst() : ItemData{}; }
 
     Log log;
     MemoryPasteboard general;

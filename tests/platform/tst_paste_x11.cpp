@@ -223,15 +223,16 @@ private slots:
         const int openBefore = openFileCount();
         {
             X11PasteRig rig(X11Display::applicationDisplayName());
+            const int openWithRig = openFileCount(); // the pasteboard reads on a connection of its own
             rig.target.recordActiveWindow();
             QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("super")}));
             rig.manager->copyToPasteboard(entry({{PasteboardType::string, "too late"_b}}), true);
             rig.manager->paste();
             QTRY_VERIFY(rig.target.isWaiting());
-            QVERIFY(openFileCount() > openBefore);
+            QVERIFY(openFileCount() > openWithRig);
             rig.manager.reset();
             QTRY_VERIFY(!rig.target.isWaiting());
-            QCOMPARE(openFileCount(), openBefore);
+            QCOMPARE(openFileCount(), openWithRig);
             QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("shift"), QStringLiteral("super")}));
             QTest::qWait(200);
             QVERIFY(rig.poster.events.isEmpty());

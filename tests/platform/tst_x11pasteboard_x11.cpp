@@ -1,3 +1,5 @@
+#include "support/guiheartbeat.h"
+#include "support/linecapture.h"
 #include "support/xvfbsession.h"
 
 #include "platform/x11/x11pasteboard.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <algorithm>
@@ -19,6 +22,9 @@ using Targets = QList<std::pair<QString, QByteArray>>;
 using Bytes = QHash<QString, QByteArray>;
 
 namespace {
+
+// The longest the event loop may go without turning while another program is read.
+constexpr qint64 maxGuiStallMs = 50;
 
 QByteArray encodedImage(const char *format)
 {
@@ -31,6 +37,23 @@ QByteArray encodedImage(const char *format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+// Noise does not compress: a PNG of about 4 bytes per pixel.
+QByteArray noisePng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate();
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
     return bytes;
 }
 
@@ -217,38 +240,155 @@ private slots:
         }
     }
 
-    // An owner that stops answering costs one selection timeout per change, not one per
-    // read: before its target list (nothing is listed) or after it (nothing is read).
+    // An owner that stops answering, before its target list or when asked for data,
+    // costs its change, never the event loop: the change is given up after the
+    // deadline with one line and no content.
     void hungOwner_data()
     {
         QTest::addColumn<bool>("afterListing");
         QTest::newRow("stops before the list") << false;
-        QTest::newRow("stops after the list") << true;
+        QTest::newRow("stops when asked for data") << true;
     }
 
     void hungOwner()
     {
         QFETCH(bool, afterListing);
+        LineCapture lines;
+        GuiHeartbeat heartbeat;
         const qint64 before = m_board->changeCount();
-        const pid_t owner = XvfbSession::current().startClipboardOwner(
-            {{QStringLiteral("text/html"), "<b>stuck</b>"}, {QStringLiteral("text/plain"), "stuck"}});
+        RawClipboardOwner::Options options;
+        options.stopAfterTaking = !afterListing;
+        options.stopWhenAskedFor = afterListing ? QStringLiteral("text/html") : QString();
+        const pid_t owner = startRawOwner({{QStringLiteral("text/html"), "<b>stuck</b>"}, {QStringLiteral("UTF8_STRING"), "stuck"}},
+                                          options);
         QVERIFY(owner > 0);
-        m_helpers.append(owner);
-        QTRY_COMPARE_WITH_TIMEOUT(m_board->changeCount(), before + 1, 10000);
-        const QStringList listed{PasteboardType::html, PasteboardType::string};
-        if (afterListing)
-            QCOMPARE(m_board->types(), listed);
-        QCOMPARE(::kill(owner, SIGSTOP), 0);
-
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(m_board->types(), afterListing ? listed : QStringList());
-        QCOMPARE(m_board->itemCount(), afterListing ? 1 : 0);
+        QVERIFY(heartbeat.runUntil([&] { return m_board->changeCount() == before + 1; }, 10000));
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 longestGapMs = heartbeat.longestGapMs();
+        QCOMPARE(m_board->types(), QStringList());
+        QCOMPARE(m_board->itemCount(), 0);
         QCOMPARE(m_board->dataForType(0, PasteboardType::html), std::nullopt);
         QCOMPARE(m_board->stringForType(0, PasteboardType::string), std::nullopt);
-        QCOMPARE(m_board->dataForType(0, PasteboardType::string), std::nullopt);
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(lines.lines(), QStringList{QStringLiteral("clipboard owner did not answer within 1000 ms; copy skipped")});
+        QVERIFY2(longestGapMs <= maxGuiStallMs, qPrintable(QString::number(longestGapMs)));
         ::kill(owner, SIGCONT);
+    }
+
+    // Large copies arrive byte for byte through INCR.
+    void largeTransfers_data()
+    {
+        QTest::addColumn<bool>("byXclip"); // else the raw owner, in 4 KiB chunks
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("type");
+
+        QByteArray text(10 * 1024 * 1024, 'a');
+        for (qsizetype i = 0; i < text.size(); i += 61)
+            text[i] = i % 7 == 0 ? '\n' : char('A' + i % 26);
+        QTest::newRow("10 MiB text by xclip") << true << "UTF8_STRING" << text << PasteboardType::string;
+        QTest::newRow("6 MB PNG by xclip") << true << "image/png" << noisePng(1450, 1000) << PasteboardType::png;
+        QTest::newRow("1 MiB in 256 chunks") << false << "text/html" << text.left(1024 * 1024) << PasteboardType::html;
+    }
+
+    void largeTransfers()
+    {
+        QFETCH(bool, byXclip);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, type);
+
+        const qint64 before = m_board->changeCount();
+        RawClipboardOwner::Options options;
+        options.chunkBytes = 4096;
+        const pid_t owner = byXclip ? copyWithXclip(target, bytes) : startRawOwner({{target, bytes}}, options);
+        QVERIFY(owner > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_board->changeCount(), before + 1, 20000);
+        QCOMPARE(m_board->types(), QStringList{type});
+        const std::optional<QByteArray> read = m_board->dataForType(0, type);
+        QVERIFY(read);
+        QCOMPARE(read->size(), bytes.size());
+        QVERIFY(*read == bytes);
+    }
+
+    // A copy larger than the limit is skipped with one line, whether it comes in
+    // one piece or through INCR; the next one is read again.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<int>("chunkBytes");
+        QTest::newRow("in one piece") << 0;
+        QTest::newRow("through INCR") << 65536;
+    }
+
+    void sizeLimit()
+    {
+        QFETCH(int, chunkBytes);
+        m_board.reset(); // only the board with the small limit reads
+        LineCapture lines;
+        X11Pasteboard board(*QGuiApplication::clipboard(), 1024 * 1024);
+        const qint64 before = board.changeCount();
+        RawClipboardOwner::Options options;
+        options.chunkBytes = chunkBytes;
+        QVERIFY(startRawOwner({{QStringLiteral("UTF8_STRING"), QByteArray(1024 * 1024 + 1, 'x')}}, options) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(board.changeCount(), before + 1, 10000);
+        QCOMPARE(board.types(), QStringList());
+        QCOMPARE(lines.lines(), QStringList{QStringLiteral("clipboard copy larger than 1 MiB skipped")});
+
+        const QByteArray fits(1024 * 1024, 'y');
+        QVERIFY(startRawOwner({{QStringLiteral("UTF8_STRING"), fits}}, options) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(board.dataForType(0, PasteboardType::string) == fits, 10000);
+    }
+
+    // The plain text comes from the best text target only, decoded by its charset;
+    // invalid UTF-8 is unreadable text, not text with replacement characters.
+    void plainTextSources_data()
+    {
+        QTest::addColumn<Targets>("targets");
+        QTest::addColumn<QString>("expected"); // null: unreadable
+        QTest::addColumn<QStringList>("served");
+
+        const QByteArray invalid("ab\xff\xfe\xc3(cd");
+        const QByteArray latin1("caf\xe9 cr\xe8me");
+        const QString cafe = QStringLiteral("café crème");
+        const QString unreadable;
+        QTest::newRow("invalid UTF-8 as UTF8_STRING")
+            << Targets{{"UTF8_STRING", invalid}} << unreadable << QStringList{"TARGETS", "UTF8_STRING"};
+        QTest::newRow("invalid UTF-8 in a UTF-8 charset")
+            << Targets{{"text/plain;charset=utf-8", invalid}} << unreadable
+            << QStringList{"TARGETS", "text/plain;charset=utf-8"};
+        QTest::newRow("legacy STRING is Latin-1") << Targets{{"STRING", latin1}} << cafe << QStringList{"TARGETS", "STRING"};
+        QTest::newRow("Latin-1 charset") << Targets{{"text/plain;charset=ISO-8859-1", latin1}} << cafe
+                                         << QStringList{"TARGETS", "text/plain;charset=ISO-8859-1"};
+        QTest::newRow("UTF8_STRING before the others")
+            << Targets{{"STRING", latin1}, {"text/plain", "bare"}, {"UTF8_STRING", cafe.toUtf8()}} << cafe
+            << QStringList{"TARGETS", "UTF8_STRING"};
+        QTest::newRow("a charset nobody knows") << Targets{{"text/plain;charset=x-nonsense", "abc"}} << unreadable
+                                                << QStringList{"TARGETS"};
+    }
+
+    void plainTextSources()
+    {
+        QFETCH(Targets, targets);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, served);
+
+        const QString log = XvfbSession::current().temporaryPath() + QStringLiteral("/served-%1").arg(++m_serial);
+        RawClipboardOwner::Options options;
+        options.servedLog = log;
+        const qint64 before = m_board->changeCount();
+        QVERIFY(startRawOwner(targets, options) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_board->changeCount(), before + 1, 10000);
+        QCOMPARE(m_board->types(), QStringList{PasteboardType::string});
+        const std::optional<QString> text = m_board->stringForType(0, PasteboardType::string);
+        QCOMPARE(text.has_value(), !expected.isNull());
+        if (text) {
+            QCOMPARE(*text, expected);
+            QCOMPARE(m_board->dataForType(0, PasteboardType::string), std::optional<QByteArray>(expected.toUtf8()));
+        } else {
+            QCOMPARE(m_board->dataForType(0, PasteboardType::string), std::nullopt);
+        }
+        QCOMPARE(servedTargets(log), served);
     }
 
     // Our writes: one change each, one offer, every type under its X11 targets; the
@@ -336,6 +476,22 @@ private:
         return pid;
     }
 
+    pid_t startRawOwner(const Targets &targets, const RawClipboardOwner::Options &options)
+    {
+        const pid_t pid = XvfbSession::current().startRawClipboardOwner(targets, options);
+        if (pid > 0)
+            m_helpers.append(pid);
+        return pid;
+    }
+
+    static QStringList servedTargets(const QString &log)
+    {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     static QStringList xclipOut(const QString &target)
     {
         return {QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
@@ -344,6 +500,7 @@ private:
 
     std::unique_ptr<X11Pasteboard> m_board;
     QList<pid_t> m_helpers;
+    int m_serial = 0;
 };
 
 QUOBBLE_X11_TEST_MAIN(TestX11Pasteboard)

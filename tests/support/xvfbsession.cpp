@@ -351,6 +351,22 @@ pid_t XvfbSession::startClipboardOwner(const QList<std::pair<QString, QByteArray
     return start(argv);
 }
 
+pid_t XvfbSession::startRawClipboardOwner(const QList<std::pair<QString, QByteArray>> &targets,
+                                          const RawClipboardOwner::Options &options)
+{
+    static int serial = 0;
+    QList<std::pair<QString, QString>> files;
+    for (const auto &[target, bytes] : targets) {
+        const QString path = m_temp.filePath(QStringLiteral("raw-owner-%1.bin").arg(++serial));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return -1;
+        files.append({target, path});
+    }
+    return start(QStringList{selfPath(), QString::fromLatin1(helperSwitch), QStringLiteral("raw-clipboard-owner")}
+                 + RawClipboardOwner::arguments(files, options));
+}
+
 pid_t XvfbSession::startWindow(const QString &applicationName, const QString &instanceName,
                                const QString &gtkApplicationId)
 {
@@ -386,6 +402,12 @@ int XvfbSession::helperMain(int argc, char **argv)
                 QCoreApplication::quit();
         });
         return app.exec();
+    }
+    if (mode == QLatin1String("raw-clipboard-owner")) {
+        QStringList arguments;
+        for (int i = 3; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        return RawClipboardOwner::run(arguments);
     }
     if (mode == QLatin1String("window") && argc > 5) {
         const QString instance = QString::fromLocal8Bit(argv[4]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rawclipboardowner.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
@@ -80,6 +82,10 @@ public:
     // TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS and the text aliases of text/plain);
     // it exits when another program takes the clipboard.
     pid_t startClipboardOwner(const QList<std::pair<QString, QByteArray>> &targets);
+    // An owner speaking the X protocol itself (RawClipboardOwner): exactly these
+    // targets and TARGETS, steered by the options.
+    pid_t startRawClipboardOwner(const QList<std::pair<QString, QByteArray>> &targets,
+                                 const RawClipboardOwner::Options &options = {});
     // A shown 300x200 window whose WM_CLASS is (instanceName, applicationName); an
     // empty instanceName keeps Qt's default (the executable's base name). A non-empty
     // gtkApplicationId is set as _GTK_APPLICATION_ID on the window.

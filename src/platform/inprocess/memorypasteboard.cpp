@@ -2,6 +2,12 @@
 
 #include <QStringDecoder>
 
+qint64 MemoryPasteboard::changeCount() const
+{
+    ++m_changeCountReads;
+    return m_changeCount;
+}
+
 QStringList MemoryPasteboard::types()
 {
     QStringList all;
@@ -26,7 +32,7 @@ QStringList MemoryPasteboard::itemTypes(int item)
 
 const Representation *MemoryPasteboard::find(int item, const QString &type) const
 {
-    if (item < 0 || item >= m_items.size())
+    if (m_turnedDown || item < 0 || item >= m_items.size())
         return nullptr;
     for (const Representation &r : m_items.at(item)) {
         if (r.type == type)
@@ -61,21 +67,27 @@ std::optional<QByteArray> MemoryPasteboard::dataForType(int item, const QString 
 
 void MemoryPasteboard::clearContents()
 {
-    m_items.clear();
-    ++m_changeCount;
-    ++m_publications;
+    publish({});
 }
 
 void MemoryPasteboard::writeItem(const ItemData &representations)
 {
-    writeItems({representations});
+    publish({representations});
 }
 
 void MemoryPasteboard::writeItems(const QList<ItemData> &items)
 {
+    publish(items);
+}
+
+void MemoryPasteboard::publish(const QList<ItemData> &items)
+{
     m_items = items;
+    // Decided once per change, as a reader decides before it reads.
+    m_turnedDown = m_readFilter && m_readFilter(types());
     ++m_changeCount;
     ++m_publications;
+    emit changed();
 }
 
 Pasteboard &MemoryPasteboardRegistry::named(const QString &name)

@@ -1,37 +1,46 @@
 #pragma once
 
 #include "platform/pasteboard.h"
+#include "platform/x11/x11clipboardoffer.h"
 
-#include <QHash>
-#include <QObject>
+#include <QClipboard>
+#include <QTimer>
 #include <memory>
 
-class QClipboard;
 class QMimeData;
+class X11ClipboardReader;
 
-// The X11 clipboard (QClipboard, Clipboard mode) in the program's type vocabulary.
+// The X11 clipboard (CLIPBOARD selection) in the program's type vocabulary.
 //
-// Change count: raised on every QClipboard::changed(Clipboard) (another owner, an
-// owner that exits, our own writes) and on every clear by the program; reading it
-// costs no X traffic.
+// Reads: on a connection of its own beside the GUI (X11ClipboardReader), never
+// through QClipboard, which waits up to 5 s on the GUI thread for a hung owner.
+// Per change the target list is read once, then the password hint (its value marks
+// the copy as concealed), then the read filter is asked, and only then the bytes of
+// the targets the capture keeps (X11ClipboardOffer). The content is complete before
+// the change count moves, so nothing that reads this pasteboard ever waits; a
+// change that cannot be read (silent owner, owner gone mid-transfer, more than the
+// size limit) moves the count with an empty content. Changes that come while one is
+// read are read as their latest state once that one is done. The clipboard holds
+// one item per change.
 //
-// Reads: every read is a round trip to the owning program, and a hung owner blocks
-// each one for 5 s. So per change the target list is read once, then only the bytes
-// of the types reported, each once; nothing at all after an empty target list.
-// The clipboard holds one item per change.
+// Change count: raised when the content of a change is ready, by another program's
+// copy (QClipboard::changed(Clipboard), which Qt takes from XFixes), an owner that
+// exits, and every write or clear of ours. Our own content is read from the data we
+// offered, never over X (the GUI thread would be asked while it waits).
 //
-// Zero bytes: QMimeData::data() gives an empty array both for a failed read and for
-// a target that really holds zero bytes; such a type is reported with zero bytes
-// (markers like the program's own are written with zero bytes). Only a read that
-// came back empty after waiting out Qt's selection timeout is reported as unreadable
-// (no bytes), and the rest of that change is then not read at all.
+// Writes: one QMimeData per change, every type under its X11 targets.
 //
 // Under the offscreen platform QClipboard is in-process only; this class works the same.
-class X11Pasteboard : public QObject, public Pasteboard
+class X11Pasteboard : public Pasteboard
 {
     Q_OBJECT
 public:
+    // The largest copy read: a text twice its size in memory while it is decoded,
+    // its entry, the store's blob, all far below SQLite's 1 GB row limit.
+    static constexpr qint64 defaultSizeLimit = qint64(256) * 1024 * 1024;
+
     explicit X11Pasteboard(QClipboard &clipboard, QObject *parent = nullptr);
+    X11Pasteboard(QClipboard &clipboard, qint64 sizeLimit, QObject *parent = nullptr);
     ~X11Pasteboard() override;
 
     qint64 changeCount() const override { return m_changeCount; }
@@ -42,26 +51,30 @@ public:
     std::optional<QByteArray> dataForType(int item, const QString &type) override;
     void clearContents() override;
     void writeItem(const ItemData &representations) override;
+    void setReadFilter(ReadFilter filter) override { m_readFilter = std::move(filter); }
 
-    // The type a clipboard target stands for, or none when the target is never a
-    // representation (meta targets, legacy text aliases, MIME types outside the table).
-    // For text/uri-list its content decides (typeForUriList).
+    // The translation table (X11ClipboardOffer).
     static std::optional<QString> typeForTarget(const QString &target, const QByteArray &uriList = QByteArray());
-    // "public.file-url" when every URI of a text/uri-list is a file URI, "public.url"
-    // when at least one is not, none when the list holds no URI.
     static std::optional<QString> typeForUriList(const QByteArray &uriList);
-    // The targets a type is written under.
     static QStringList targetsForType(const QString &type);
 
 private:
-    struct Snapshot;
+    using Content = X11ClipboardOffer::Content;
+    using ReadBytes = X11ClipboardOffer::ReadBytes;
+    using Fetch = std::function<void(const QStringList &targets, std::function<void(const ReadBytes &)> done)>;
 
-    Snapshot &snapshot();
-    std::optional<QByteArray> read(Snapshot &snapshot, const QString &target);
-    std::optional<QString> plainText(Snapshot &snapshot);
-    void publish(QMimeData *mimeData);
+    void clipboardChanged(QClipboard::Mode mode);
+    void readNewestChange();
+    void examine(const QStringList &targets, const Fetch &fetch, std::function<void(Content)> done);
+    void offer(QMimeData *mimeData);
+    void publish(Content content);
 
     QClipboard &m_clipboard;
     qint64 m_changeCount = 0;
-    std::unique_ptr<Snapshot> m_snapshot;
+    Content m_content;
+    ReadFilter m_readFilter;
+    bool m_writing = false;
+    bool m_changeWaiting = false; // a change of another program not read yet
+    QTimer m_readTimer;
+    std::unique_ptr<X11ClipboardReader> m_reader;
 };
