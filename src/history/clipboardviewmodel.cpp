@@ -55,13 +55,22 @@ ClipboardViewModel::ClipboardViewModel(const Collaborators &collaborators, QObje
     , m_windowScope(collaborators.windowScope)
     , m_services{m_clipboard, m_snipwiseManager, m_settings, m_context, m_workspace}
 {
+    // The trim runs half a second after what can make the history too long (a load,
+    // a new entry, a smaller `historySize`), and sleeps otherwise.
+    m_cleanupTimer.setParent(this);
+    m_cleanupTimer.setObjectName(QStringLiteral("cleanupTimer"));
+    m_cleanupTimer.setSingleShot(true);
+    m_cleanupTimer.setInterval(cleanupIntervalMs);
+    connect(&m_cleanupTimer, &QTimer::timeout, this, &ClipboardViewModel::cleanUpHistory);
+    connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
+        if (key == SettingsKeys::historySize.key())
+            scheduleCleanUp();
+    });
+
     setupSubscriptions(collaborators.publisher);
     registerQuickPasteHotKeys();
     loadItems();
-
-    m_cleanupTimer.setInterval(cleanupIntervalMs);
-    connect(&m_cleanupTimer, &QTimer::timeout, this, &ClipboardViewModel::cleanUpHistory);
-    m_cleanupTimer.start();
+    scheduleCleanUp();
 
     // Last: no key reaches the model before it is complete.
     installEventMonitor();
@@ -85,8 +94,10 @@ void ClipboardViewModel::setupSubscriptions(const ClipboardItemPublisher &publis
     trace(newItemLabel, subscribed);
     publisher.onNewItem(this, [this](const ClipboardItemPtr &item) {
         trace(newItemLabel, QStringLiteral("receive value: entry ") + entryId(item));
-        if (item)
+        if (item) {
             insertItem(item);
+            scheduleCleanUp();
+        }
     });
     trace(newItemLabel, demand);
 
@@ -244,6 +255,13 @@ void ClipboardViewModel::loadItems()
     m_items = std::move(loaded);
     refreshFilteredItems();
     diagnostics::line(QStringLiteral("Total clipboard items in history = ") + QString::number(m_items.size()));
+}
+
+void ClipboardViewModel::scheduleCleanUp()
+{
+    // A trim already due comes soon enough: it is not put off.
+    if (!m_cleanupTimer.isActive())
+        m_cleanupTimer.start();
 }
 
 void ClipboardViewModel::cleanUpHistory()

@@ -35,7 +35,8 @@ using ClipboardSearchResults = QList<ClipboardSearchResult>;
 // the selected entry and whether the left Option key is held.
 //
 // It keeps the store and the list in step with the capture, trims the history to
-// `historySize` twice a second, acts on the history's keys while the history or
+// `historySize` half a second after a load, a new entry or a change of that
+// setting (and sleeps otherwise), acts on the history's keys while the history or
 // preview window is the one receiving them, and owns the three quick-paste hot keys.
 // Main thread only.
 class ClipboardViewModel : public BaseEventManager
@@ -117,6 +118,7 @@ private slots:
     void cleanUpHistory();
 
 private:
+    void scheduleCleanUp();
     void setupSubscriptions(const ClipboardItemPublisher &publisher);
     void registerQuickPasteHotKeys();
     void applyQuickPaste();
@@ -165,6 +167,6 @@ private:
     // Which Option keys the key events say are down (see recordOptionKeys).
     bool m_leftOptionDown = false;
     bool m_rightOptionDown = false;
-    // The last below-1 `historySize` reported, so a trim every half second says it once.
+    // The last below-1 `historySize` reported, so that every trim does not say it again.
     mutable std::optional<int> m_reportedHistorySize;
 };

@@ -372,6 +372,67 @@ private slots:
         QCOMPARE(rig.published.size(), 1);
     }
 
+    // The poll sleeps while nothing changes. A change after a quiet spell is examined
+    // at once; the next ones one interval after that poll, as their latest state;
+    // the tick that finds nothing ends the ticking.
+    void pollIsArmedByChanges()
+    {
+        Rig rig;
+        rig.manager.startListening();
+        const QTimer *poll = rig.manager.findChild<QTimer *>(QStringLiteral("listenTimer"));
+        QVERIFY(poll);
+        QVERIFY(!poll->isActive());
+        int reads = rig.general.changeCountReads();
+        QTest::qWait(2 * ClipboardManager::pollIntervalMs);
+        QCOMPARE(rig.general.changeCountReads(), reads);
+
+        rig.general.writeItem(text("first"));
+        QCOMPARE(poll->remainingTime(), 0);
+        QTRY_COMPARE(rig.published.size(), 1);
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        rig.general.writeItem(text("second"));
+        rig.general.writeItem(text("third"));
+        QTRY_COMPARE(rig.published.size(), 2);
+        QVERIFY2(sinceFirst.elapsed() >= ClipboardManager::pollIntervalMs * 9 / 10,
+                 qPrintable(QString::number(sinceFirst.elapsed())));
+        QCOMPARE(rig.newest()->dataForType(PasteboardType::string), std::optional<QByteArray>("third"));
+
+        QTRY_VERIFY(!poll->isActive());
+        reads = rig.general.changeCountReads();
+        QTest::qWait(2 * ClipboardManager::pollIntervalMs);
+        QCOMPARE(rig.general.changeCountReads(), reads);
+        QCOMPARE(rig.published.size(), 2);
+    }
+
+    // The capture's ignore rules reach the pasteboard as its read filter: a copy they
+    // drop offers no bytes at all, and incognito mode drops everything.
+    void ignoredCopiesOfferNoBytes_data()
+    {
+        QTest::addColumn<ItemData>("item");
+        QTest::addColumn<bool>("incognito");
+        QTest::addColumn<bool>("readable");
+
+        const ItemData plain = text("plain");
+        QTest::newRow("plain text") << plain << false << true;
+        QTest::newRow("incognito") << plain << true << false;
+        QTest::newRow("concealed") << text("secret", {{PasteboardType::concealed, ""_b}}) << false << false;
+        QTest::newRow("transient") << text("passing", {{PasteboardType::transient, ""_b}}) << false << false;
+        QTest::newRow("no supported type") << ItemData{{"com.example.private", "x"_b}} << false << false;
+    }
+
+    void ignoredCopiesOfferNoBytes()
+    {
+        QFETCH(ItemData, item);
+        QFETCH(bool, incognito);
+        QFETCH(bool, readable);
+        Rig rig;
+        rig.settings.set(SettingsKeys::isIncognitoMode, incognito);
+        rig.general.writeItem(item);
+        QCOMPARE(rig.general.types().size(), item.size());
+        QCOMPARE(rig.general.dataForType(0, item.first().type).has_value(), readable);
+    }
+
     void listeningPollsAndASecondStartIsFatal()
     {
         if (qEnvironmentVariableIsSet("QUOBBLE_START_TWICE")) {

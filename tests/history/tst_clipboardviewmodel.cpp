@@ -287,6 +287,34 @@ private slots:
         QTRY_COMPARE(f.resultTexts(), f.itemTexts());
     }
 
+    // The trim is armed by what can make the history too long (the load, a new entry,
+    // a change of `historySize`) and sleeps otherwise.
+    void trimSleepsWhenIdle()
+    {
+        Fixture f;
+        f.storeEntries({"a", "b", "c"});
+        f.settings.set(SettingsKeys::historySize, 2);
+        f.build();
+        const QTimer *trim = f.model->findChild<QTimer *>(QStringLiteral("cleanupTimer"));
+        QVERIFY(trim);
+        QVERIFY(trim->isActive());
+        QTRY_COMPARE(f.itemTexts(), (QStringList{"c", "b"}));
+        QVERIFY(!trim->isActive());
+
+        emit f.clipboard.newItem(f.entry("d", 10));
+        QTRY_COMPARE(f.itemTexts().first(), "d");
+        QVERIFY(trim->isActive());
+        QTRY_COMPARE(f.itemTexts(), (QStringList{"d", "c"}));
+        QVERIFY(!trim->isActive());
+
+        f.settings.set(SettingsKeys::pasteToApp, false);
+        QVERIFY(!trim->isActive());
+        f.settings.set(SettingsKeys::historySize, 1);
+        QVERIFY(trim->isActive());
+        QTRY_COMPARE(f.itemTexts(), (QStringList{"d"}));
+        QVERIFY(!trim->isActive());
+    }
+
     void deleteAllItems_data()
     {
         QTest::addColumn<bool>("removeFails");
