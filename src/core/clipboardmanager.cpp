@@ -161,13 +161,19 @@ bool ClipboardManager::shouldIgnore(const QStringList &types) const
 
 void ClipboardManager::collectItemData(int item, const QStringList &types, ItemData &map)
 {
+    // By position of each type already in the map: a copy may offer thousands of types.
+    QHash<QString, qsizetype> positions;
+    positions.reserve(map.size() + types.size());
+    for (qsizetype i = 0; i < map.size(); ++i)
+        positions.insert(map.at(i).type, i);
     for (const QString &type : types) {
         Representation representation{type, m_pasteboard.dataForType(item, type)};
-        const auto existing = std::find_if(map.begin(), map.end(), [&](const Representation &r) { return r.type == type; });
-        if (existing != map.end())
-            *existing = std::move(representation);
-        else
+        if (const auto existing = positions.constFind(type); existing != positions.cend()) {
+            map[*existing] = std::move(representation);
+        } else {
+            positions.insert(type, map.size());
             map.append(std::move(representation));
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "support/guiheartbeat.h"
 #include "support/linecapture.h"
 #include "support/x11captureengine.h"
 #include "support/xdgapplicationfixtures.h"
@@ -17,9 +18,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
+using Targets = QList<std::pair<QString, QByteArray>>;
+
 namespace {
+
+// The longest the event loop may go without turning while another program is read.
+// The goal is 50 ms (bench_capture reports it); a busy machine alone has shown
+// gaps of 20-70 ms, and a wait on another program stalls for 1 s or more.
+constexpr qint64 maxGuiStallMs = 150;
 
 QByteArray pngBytes()
 {
@@ -44,12 +53,16 @@ struct Engine : X11CaptureEngine
         , replaced(&manager, &ClipboardManager::duplicateItem)
         , copied(&notifications, &Notifications::itemCopied)
     {
+        // Delivered after the subscriber's insert: the entry is in the store.
+        QObject::connect(&manager, &ClipboardManager::newItem, &subscriber, [this] { ++storedCount; },
+                         Qt::QueuedConnection);
         manager.startListening();
     }
 
     QSignalSpy published;
     QSignalSpy replaced;
     QSignalSpy copied;
+    int storedCount = 0;
 };
 
 ClipboardItemPtr itemAt(const QSignalSpy &spy, qsizetype index)
@@ -237,6 +250,158 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(engine.stored().size(), 1, 5000);
     }
 
+    // An owner that stops right after taking the clipboard: the event loop keeps
+    // turning, the next copy is stored promptly, and the stopped owner's content
+    // never appears, also once it runs again and answers.
+    void stoppedOwner()
+    {
+        Engine &engine = start();
+        RawClipboardOwner::Options options;
+        options.stopAfterTaking = true;
+        const pid_t owner = startRawOwner({{QStringLiteral("UTF8_STRING"), "held by a stopped owner"}}, options);
+        QVERIFY(owner > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(XvfbSession::current().isStopped(owner), 10000);
+
+        GuiHeartbeat heartbeat;
+        QElapsedTimer sinceWrite;
+        QObject writes;
+        connect(QGuiApplication::clipboard(), &QClipboard::changed, &writes, [&sinceWrite](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard && !sinceWrite.isValid())
+                sinceWrite.start();
+        });
+        copy(QString(), "the next copy");
+        QVERIFY(heartbeat.runUntil([&] { return engine.storedCount == 1; }, 10000));
+        const qint64 storedAfterMs = sinceWrite.elapsed();
+        const qint64 longestGapMs = heartbeat.longestGapMs();
+        QVERIFY2(storedAfterMs <= 500, qPrintable(QString::number(storedAfterMs)));
+        QVERIFY2(longestGapMs <= maxGuiStallMs, qPrintable(QString::number(longestGapMs)));
+        QCOMPARE(storedTexts(engine), QStringList{QStringLiteral("the next copy")});
+
+        // Running again, it answers the request it was sent, then leaves.
+        ::kill(owner, SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(!XvfbSession::current().isRunning(owner), 10000);
+        QTest::qWait(3 * ClipboardManager::pollIntervalMs);
+        QCOMPARE(engine.published.size(), 1);
+        QCOMPARE(storedTexts(engine), QStringList{QStringLiteral("the next copy")});
+    }
+
+    // An owner that dies in the middle of an INCR transfer leaves nothing behind,
+    // not a part of its copy; the next copy is captured.
+    void ownerDiesMidTransfer()
+    {
+        Engine &engine = start();
+        LineCapture lines;
+        RawClipboardOwner::Options options;
+        options.chunkBytes = 64 * 1024;
+        options.exitAfterChunks = 2;
+        const pid_t owner = startRawOwner({{QStringLiteral("UTF8_STRING"), QByteArray(1024 * 1024, 'k')}}, options);
+        QVERIFY(owner > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!XvfbSession::current().isRunning(owner), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            lines.lines().contains(QStringLiteral("clipboard owner stopped answering; reading the newer copy instead")),
+            5000);
+
+        copy(QString(), "after the crash");
+        QVERIFY(engine.published.wait(10000));
+        QCOMPARE(engine.published.size(), 1);
+        QCOMPARE(itemAt(engine.published, 0)->dataForType(PasteboardType::string),
+                 std::optional<QByteArray>("after the crash"));
+        QTRY_COMPARE_WITH_TIMEOUT(storedTexts(engine), QStringList{QStringLiteral("after the crash")}, 5000);
+    }
+
+    // A copy offering 5000 marker targets is read, every marker with its bytes,
+    // without holding up the event loop.
+    void fiveThousandTargets()
+    {
+        Engine &engine = start();
+        Targets targets{{QStringLiteral("UTF8_STRING"), "five thousand markers"}};
+        for (int i = 0; i < 5000; ++i)
+            targets.append({QStringLiteral("x-quobble-marker-%1").arg(i), QByteArray::number(i)});
+        // The raw owner answers at once; a Qt owner interns every format's atom, one
+        // round trip each, before it answers TARGETS, which can take longer than the deadline.
+        QVERIFY(startRawOwner(targets, {}) > 0);
+
+        GuiHeartbeat heartbeat;
+        QVERIFY(heartbeat.runUntil([&] { return engine.storedCount == 1; }, 60000));
+        const qint64 longestGapMs = heartbeat.longestGapMs();
+        QVERIFY2(longestGapMs <= maxGuiStallMs, qPrintable(QString::number(longestGapMs)));
+        const ClipboardItemPtr item = itemAt(engine.published, 0);
+        QCOMPARE(item->data().size(), 5001);
+        QCOMPARE(item->dataForType(QStringLiteral("x-quobble-marker-4321")), std::optional<QByteArray>("4321"));
+        QCOMPARE(engine.stored().size(), 1);
+    }
+
+    // A copy the ignore rules drop is never read: the owner serves the target list
+    // (and the password hint, whose value decides) and nothing else.
+    void ignoredCopiesAreNotRead_data()
+    {
+        QTest::addColumn<Targets>("targets");
+        QTest::addColumn<bool>("ignoreSensitiveData");
+        QTest::addColumn<bool>("ignoreImages");
+        QTest::addColumn<bool>("incognito");
+        QTest::addColumn<QStringList>("served");
+        QTest::addColumn<bool>("recorded");
+
+        const QString text = QStringLiteral("UTF8_STRING");
+        const QString hint = QStringLiteral("x-kde-passwordManagerHint");
+        QTest::newRow("plain text") << Targets{{text, "plain"}} << true << false << false
+                                    << QStringList{"TARGETS", text} << true;
+        QTest::newRow("password hint, sensitive data ignored")
+            << Targets{{text, "hunter2"}, {hint, "secret"}} << true << false << false << QStringList{"TARGETS", hint}
+            << false;
+        QTest::newRow("password hint, sensitive data kept")
+            << Targets{{text, "hunter2"}, {hint, "secret"}} << false << false << false
+            << QStringList{"TARGETS", hint, text} << true;
+        QTest::newRow("concealed marker")
+            << Targets{{text, "hunter2"}, {PasteboardType::concealed, QByteArray()}} << true << false << false
+            << QStringList{"TARGETS"} << false;
+        QTest::newRow("transient marker")
+            << Targets{{text, "passing by"}, {PasteboardType::transient, QByteArray()}} << false << false << false
+            << QStringList{"TARGETS"} << false;
+        QTest::newRow("image, images ignored") << Targets{{QStringLiteral("image/png"), pngBytes()}} << true << true
+                                               << false << QStringList{"TARGETS"} << false;
+        QTest::newRow("incognito") << Targets{{text, "unseen"}} << true << false << true << QStringList{"TARGETS"}
+                                   << false;
+    }
+
+    void ignoredCopiesAreNotRead()
+    {
+        QFETCH(Targets, targets);
+        QFETCH(bool, ignoreSensitiveData);
+        QFETCH(bool, ignoreImages);
+        QFETCH(bool, incognito);
+        QFETCH(QStringList, served);
+        QFETCH(bool, recorded);
+
+        Engine &engine = start();
+        engine.settings.set(SettingsKeys::ignoreSensitiveData, ignoreSensitiveData);
+        engine.settings.set(SettingsKeys::ignoreImages, ignoreImages);
+        engine.settings.set(SettingsKeys::isIncognitoMode, incognito);
+        RawClipboardOwner::Options options;
+        options.servedLog = m_folder->filePath(QStringLiteral("served"));
+        const qint64 before = engine.pasteboard.changeCount();
+        QVERIFY(startRawOwner(targets, options) > 0);
+        waitUntilExamined(engine, before);
+        QCOMPARE(RawClipboardOwner::servedTargets(options.servedLog), served);
+        QCOMPARE(engine.published.size(), recorded ? 1 : 0);
+    }
+
+    // Invalid UTF-8 under the plain-text target is unreadable text: the copy is
+    // skipped, not stored with replacement characters.
+    void invalidTextIsSkipped()
+    {
+        Engine &engine = start();
+        const qint64 before = engine.pasteboard.changeCount();
+        copy(QString(), QByteArray("ab\xff\xfe\xc3(cd"));
+        waitUntilExamined(engine, before);
+        QCOMPARE(engine.published.size(), 0);
+
+        copy(QString(), "valid");
+        QVERIFY(engine.published.wait(10000));
+        QCOMPARE(engine.published.size(), 1);
+        QCOMPARE(itemAt(engine.published, 0)->dataForType(PasteboardType::string), std::optional<QByteArray>("valid"));
+    }
+
 private:
     Engine &start()
     {
@@ -268,6 +433,30 @@ private:
         if (pid > 0)
             m_helpers.append(pid);
         return pid;
+    }
+
+    pid_t startRawOwner(const Targets &targets, const RawClipboardOwner::Options &options)
+    {
+        const pid_t pid = XvfbSession::current().startRawClipboardOwner(targets, options);
+        if (pid > 0)
+            m_helpers.append(pid);
+        return pid;
+    }
+
+    // The change after `before` has arrived and the poll has looked at it (and gone to sleep).
+    static void waitUntilExamined(Engine &engine, qint64 before)
+    {
+        const QTimer *poll = engine.manager.findChild<QTimer *>(QStringLiteral("listenTimer"));
+        QVERIFY(poll);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.pasteboard.changeCount() > before && !poll->isActive(), 10000);
+    }
+
+    static QStringList storedTexts(Engine &engine)
+    {
+        QStringList texts;
+        for (const ClipboardItemPtr &item : engine.stored())
+            texts << QString::fromUtf8(item->dataForType(PasteboardType::string).value_or(QByteArray()));
+        return texts;
     }
 
     static qint64 activePid(Engine &engine)

@@ -24,7 +24,9 @@ using Bytes = QHash<QString, QByteArray>;
 namespace {
 
 // The longest the event loop may go without turning while another program is read.
-constexpr qint64 maxGuiStallMs = 50;
+// The goal is 50 ms (bench_capture reports it); a busy machine alone has shown
+// gaps of 20-70 ms, and a wait on another program stalls for 1 s or more.
+constexpr qint64 maxGuiStallMs = 150;
 
 QByteArray encodedImage(const char *format)
 {
@@ -388,7 +390,7 @@ private slots:
         } else {
             QCOMPARE(m_board->dataForType(0, PasteboardType::string), std::nullopt);
         }
-        QCOMPARE(servedTargets(log), served);
+        QCOMPARE(RawClipboardOwner::servedTargets(log), served);
     }
 
     // Our writes: one change each, one offer, every type under its X11 targets; the
@@ -482,14 +484,6 @@ private:
         if (pid > 0)
             m_helpers.append(pid);
         return pid;
-    }
-
-    static QStringList servedTargets(const QString &log)
-    {
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     static QStringList xclipOut(const QString &target)

@@ -54,6 +54,14 @@ QStringList RawClipboardOwner::arguments(const QList<std::pair<QString, QString>
     return argv;
 }
 
+QStringList RawClipboardOwner::servedTargets(const QString &servedLog)
+{
+    QFile file(servedLog);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 int RawClipboardOwner::run(const QStringList &arguments)
 {
     Options options;

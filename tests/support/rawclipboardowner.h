@@ -27,6 +27,8 @@ public:
 
     // The helper's command-line arguments for these targets (files holding the bytes).
     static QStringList arguments(const QList<std::pair<QString, QString>> &targetFiles, const Options &options);
+    // The targets asked for so far, in order, as the owner logged them.
+    static QStringList servedTargets(const QString &servedLog);
     // The helper's main, given the arguments after the mode.
     static int run(const QStringList &arguments);
 };

@@ -307,6 +307,19 @@ bool XvfbSession::isRunning(pid_t pid)
     return false;
 }
 
+bool XvfbSession::isStopped(pid_t pid) const
+{
+    if (!m_started.contains(pid))
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": the name may hold spaces and parentheses.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "T";
+}
+
 XvfbSession::Output XvfbSession::run(const QStringList &argv, int timeoutMs)
 {
     Output output;

@@ -63,6 +63,8 @@ public:
     void stop(pid_t pid);
     // Whether a process started here is still running (reaps it when it has exited).
     bool isRunning(pid_t pid);
+    // Whether a process started here is stopped (by SIGSTOP, its own or another's).
+    bool isStopped(pid_t pid) const;
 
     // Runs a command to its end while the event loop keeps running (so this process can
     // serve a selection the command asks for); needs the application object. The command

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QUtf8StringView>
 
+#include <algorithm>
+
 namespace {
 
 const QString passwordManagerHint = QStringLiteral("x-kde-passwordManagerHint");
@@ -40,6 +42,8 @@ const QSet<QString> &metaTargets()
 // The charset of a "text/plain;charset=..." target; empty for anything else.
 QString plainTextCharset(const QString &target)
 {
+    if (!target.startsWith(QLatin1String("text/plain"), Qt::CaseInsensitive))
+        return QString();
     const QStringList parts = target.split(QLatin1Char(';'));
     if (parts.size() < 2 || parts.first().trimmed().compare(QLatin1String("text/plain"), Qt::CaseInsensitive) != 0)
         return QString();
@@ -80,59 +84,60 @@ std::optional<int> textRank(const QString &target)
     return std::nullopt;
 }
 
-// Whether a target carries the plain text, readable or not.
-bool isTextTarget(const QString &target)
-{
-    return target == latin1StringTarget || X11ClipboardOffer::typeForTarget(target) == PasteboardType::string;
-}
-
 } // namespace
 
 X11ClipboardOffer::X11ClipboardOffer(const QStringList &targets)
-    : m_targets(targets)
 {
+    m_targets.reserve(targets.size());
     std::optional<int> bestText;
-    for (const QString &target : targets) {
-        const std::optional<int> rank = textRank(target);
-        if (rank && (!bestText || *rank < *bestText)) {
-            bestText = rank;
-            m_textTarget = target;
+    for (const QString &name : targets) {
+        Target target;
+        target.name = name;
+        const std::optional<QString> type = typeForTarget(name);
+        if (name == latin1StringTarget || type == PasteboardType::string) {
+            target.kind = Target::Kind::text; // readable or not
+            const std::optional<int> rank = textRank(name);
+            if (rank && (!bestText || *rank < *bestText)) {
+                bestText = rank;
+                m_textTarget = name;
+            }
+        } else if (name.compare(uriListTarget, Qt::CaseInsensitive) == 0) {
+            target.kind = Target::Kind::uriList; // its URIs decide its type
+        } else if (type) {
+            target.kind = Target::Kind::typed;
+            target.type = *type;
         }
-        if (target == passwordManagerHint && !m_hintTarget)
-            m_hintTarget = target;
+        if (name == passwordManagerHint && !m_hintTarget)
+            m_hintTarget = name;
+        m_targets.append(target);
     }
 
     // Of the images only one: the others are conversions of the same picture.
     for (const QString &image : {PasteboardType::png, PasteboardType::jpeg, PasteboardType::tiff}) {
-        for (const QString &target : targets) {
-            if (typeForTarget(target) == image) {
-                m_imageTarget = target;
-                break;
-            }
-        }
-        if (!m_imageTarget.isEmpty())
+        const auto offered = std::find_if(m_targets.cbegin(), m_targets.cend(),
+                                          [&image](const Target &target) { return target.type == image; });
+        if (offered != m_targets.cend()) {
+            m_imageTarget = offered->name;
             break;
+        }
     }
 
     if (!m_textTarget.isEmpty())
         m_dataTargets.append(m_textTarget);
     QSet<QString> seenTypes;
     QSet<QString> seenTargets;
-    for (const QString &target : targets) {
-        if (isTextTarget(target) || target == m_hintTarget || seenTargets.contains(target))
+    for (const Target &target : std::as_const(m_targets)) {
+        if (target.kind == Target::Kind::other || target.kind == Target::Kind::text || target.name == m_hintTarget
+            || seenTargets.contains(target.name))
             continue;
-        seenTargets.insert(target);
-        if (target.compare(uriListTarget, Qt::CaseInsensitive) == 0) {
-            m_dataTargets.append(target); // its URIs decide its type
-            continue;
+        seenTargets.insert(target.name);
+        if (target.kind == Target::Kind::typed) {
+            if (seenTypes.contains(target.type)
+                || (PasteboardType::imageTypes().contains(target.type) && target.name != m_imageTarget))
+                continue;
+            seenTypes.insert(target.type);
         }
-        const std::optional<QString> type = typeForTarget(target);
-        if (!type || seenTypes.contains(*type))
-            continue;
-        if (PasteboardType::imageTypes().contains(*type) && target != m_imageTarget)
-            continue;
-        seenTypes.insert(*type);
-        m_dataTargets.append(target);
+        m_dataTargets.append(target.name);
     }
 }
 
@@ -163,26 +168,28 @@ X11ClipboardOffer::Content X11ClipboardOffer::build(const ReadBytes &read, bool 
         if (withBytes)
             content.bytes.insert(type, bytes);
     };
-    for (const QString &target : m_targets) {
-        if (isTextTarget(target)) {
+    for (const Target &target : m_targets) {
+        switch (target.kind) {
+        case Target::Kind::other:
+            break;
+        case Target::Kind::text:
             if (!listed.contains(PasteboardType::string))
                 add(PasteboardType::string, provisional ? Bytes() : plainText(read), !provisional);
-            continue;
-        }
-        if (target.compare(uriListTarget, Qt::CaseInsensitive) == 0) {
+            break;
+        case Target::Kind::uriList:
             if (provisional) {
                 add(PasteboardType::fileURL, Bytes(), false);
-                continue;
+            } else {
+                const Bytes list = read.value(target.name);
+                if (const std::optional<QString> type = list ? typeForUriList(*list) : std::nullopt)
+                    add(*type, list, true);
             }
-            const Bytes list = read.value(target);
-            if (const std::optional<QString> type = list ? typeForUriList(*list) : std::nullopt)
-                add(*type, list, true);
-            continue;
+            break;
+        case Target::Kind::typed:
+            if (!PasteboardType::imageTypes().contains(target.type) || target.name == m_imageTarget)
+                add(target.type, read.value(target.name), read.contains(target.name));
+            break;
         }
-        const std::optional<QString> type = typeForTarget(target);
-        if (!type || (PasteboardType::imageTypes().contains(*type) && target != m_imageTarget))
-            continue;
-        add(*type, read.value(target), read.contains(target));
     }
 
     // What Linux password managers set also marks the copy as concealed.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -50,10 +51,18 @@ public:
     static QStringList targetsForType(const QString &type);
 
 private:
+    // What one offered target is, worked out once.
+    struct Target
+    {
+        enum class Kind { other, text, uriList, typed } kind = Kind::other;
+        QString name;
+        QString type; // of a typed target
+    };
+
     Content build(const ReadBytes &read, bool provisional) const;
     Bytes plainText(const ReadBytes &read) const;
 
-    QStringList m_targets;
+    QList<Target> m_targets;
     QString m_textTarget;  // the best plain-text source, empty when none can be decoded
     QString m_imageTarget; // the one image read
     std::optional<QString> m_hintTarget;
