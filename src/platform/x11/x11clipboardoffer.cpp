@@ -126,6 +126,8 @@ X11ClipboardOffer::X11ClipboardOffer(const QStringList &targets)
         m_dataTargets.append(m_textTarget);
     QSet<QString> seenTypes;
     QSet<QString> seenTargets;
+    seenTargets.reserve(m_targets.size());
+    m_dataTargets.reserve(m_targets.size());
     for (const Target &target : std::as_const(m_targets)) {
         if (target.kind == Target::Kind::other || target.kind == Target::Kind::text || target.name == m_hintTarget
             || seenTargets.contains(target.name))
@@ -160,6 +162,9 @@ X11ClipboardOffer::Content X11ClipboardOffer::build(const ReadBytes &read, bool 
 {
     Content content;
     QSet<QString> listed;
+    listed.reserve(m_targets.size());
+    content.types.reserve(m_targets.size());
+    content.bytes.reserve(m_targets.size());
     const auto add = [&content, &listed](const QString &type, const Bytes &bytes, bool withBytes) {
         if (listed.contains(type))
             return;
@@ -186,8 +191,10 @@ X11ClipboardOffer::Content X11ClipboardOffer::build(const ReadBytes &read, bool 
             }
             break;
         case Target::Kind::typed:
-            if (!PasteboardType::imageTypes().contains(target.type) || target.name == m_imageTarget)
-                add(target.type, read.value(target.name), read.contains(target.name));
+            if (!PasteboardType::imageTypes().contains(target.type) || target.name == m_imageTarget) {
+                const auto found = read.constFind(target.name);
+                add(target.type, found != read.cend() ? *found : Bytes(), found != read.cend());
+            }
             break;
         }
     }
