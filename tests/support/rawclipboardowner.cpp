@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <unistd.h>
 #include <vector>
@@ -48,6 +49,8 @@ QStringList RawClipboardOwner::arguments(const QList<std::pair<QString, QString>
         argv << QStringLiteral("--chunk") << QString::number(options.chunkBytes);
     if (options.exitAfterChunks > 0)
         argv << QStringLiteral("--exit-after-chunks") << QString::number(options.exitAfterChunks);
+    if (!options.takenAtFile.isEmpty())
+        argv << QStringLiteral("--taken-at") << options.takenAtFile;
     argv << QStringLiteral("--");
     for (const auto &[target, file] : targetFiles)
         argv << target << file;
@@ -83,6 +86,9 @@ int RawClipboardOwner::run(const QStringList &arguments)
         } else if (arg == QLatin1String("--exit-after-chunks")) {
             options.exitAfterChunks = next.toInt();
             ++i;
+        } else if (arg == QLatin1String("--taken-at")) {
+            options.takenAtFile = next;
+            ++i;
         } else if (arg == QLatin1String("--")) {
             for (qsizetype j = i + 1; j + 1 < arguments.size(); j += 2) {
                 QFile file(arguments.at(j + 1));
@@ -112,6 +118,8 @@ int RawClipboardOwner::run(const QStringList &arguments)
         targetList.push_back(atom);
     }
 
+    timespec takenAt{};
+    ::clock_gettime(CLOCK_MONOTONIC, &takenAt);
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t *owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
@@ -119,6 +127,11 @@ int RawClipboardOwner::run(const QStringList &arguments)
     std::free(owner);
     if (!owning)
         return 4;
+    if (!options.takenAtFile.isEmpty()) {
+        QFile file(options.takenAtFile);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray::number(qint64(takenAt.tv_sec) * 1000000000 + takenAt.tv_nsec));
+    }
     if (options.stopAfterTaking)
         ::raise(SIGSTOP);
 

@@ -23,6 +23,7 @@ public:
         QString stopWhenAskedFor;   // stops itself when asked for this target, before answering
         int chunkBytes = 0;         // data larger than this goes through INCR in such chunks (0: never)
         int exitAfterChunks = 0;    // exits once it has sent this many chunks of one transfer (0: never)
+        QString takenAtFile;        // gets the CLOCK_MONOTONIC time (ns) at which it took the clipboard
     };
 
     // The helper's command-line arguments for these targets (files holding the bytes).
