@@ -117,6 +117,8 @@ private slots:
         row("jpeg, images kept", {{{PasteboardType::jpeg, "\xff\xd8"_b}}}, true, false, true);
         row("blank text with rtf", {text(" \n\xc2\xa0\t\n", {{PasteboardType::rtf, "{\\rtf1 x}"_b}})}, true, false, false);
         row("unreadable text", {text("\xff\xfe", {{PasteboardType::rtf, "{\\rtf1 x}"_b}})}, true, false, false);
+        row("line and paragraph separators only", {text("\xe2\x80\xa8\xe2\x80\xa9 \r\n")}, true, false, false);
+        row("text inside white space", {text(" \n\xe2\x80\xa8x\n")}, true, false, true);
         row("blank item beside a real one", {text("  "), {{PasteboardType::html, "<b>x</b>"_b}}}, true, false, true);
         row("only byte-less types", {{{PasteboardType::html, std::nullopt}, {PasteboardType::rtf, QByteArray()}}}, true, false, false);
         row("plain text", {text("hello")}, true, false, true);

@@ -16,6 +16,9 @@ namespace {
 // The most of a property asked for at once.
 constexpr qint64 pieceBytes = 128 * 1024;
 
+// How long one turn of the event loop may spend on answers.
+constexpr qint64 turnBudgetMs = 4;
+
 // A retired requestor window stays a while, so that an owner answering late
 // writes into a window that still exists (some owners quit on an X error).
 constexpr int retireGraceMs = 30000;
@@ -179,8 +182,8 @@ void X11ClipboardReader::abandon()
     if (!m_connection)
         return;
     // Whatever still answers for this change is not read.
-    if (m_transfer.reply)
-        xcb_discard_reply(m_connection, *m_transfer.reply);
+    for (const unsigned sequence : std::as_const(m_transfer.replies))
+        xcb_discard_reply(m_connection, sequence);
     for (const auto &[atom, sequence] : std::as_const(m_nameReplies))
         xcb_discard_reply(m_connection, sequence);
     m_nameReplies.clear();
@@ -243,6 +246,11 @@ void X11ClipboardReader::readAvailable()
 {
     if (!m_connection)
         return;
+    // A few milliseconds per turn at most: the other events of the thread come in
+    // between. What xcb has already taken off the socket no longer wakes the
+    // notifier, so a turn that stops early asks for another.
+    QElapsedTimer turn;
+    turn.start();
     for (bool progressed = true; progressed;) {
         progressed = false;
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
@@ -250,9 +258,8 @@ void X11ClipboardReader::readAvailable()
             std::free(event);
             progressed = true;
         }
-        if (pollReplies()) {
-            // One piece of bytes per turn: the other events of the thread come in between.
-            // What xcb has already taken off the socket no longer wakes the notifier.
+        progressed = pollReplies() || progressed;
+        if (progressed && turn.elapsed() >= turnBudgetMs) {
             m_drainTimer.start();
             break;
         }
@@ -269,11 +276,11 @@ bool X11ClipboardReader::pollReplies()
     bool progressed = false;
     if (m_phase == Phase::naming)
         progressed = pollNameReplies();
-    if (m_transfer.reply) {
+    if (!m_transfer.replies.isEmpty()) {
         void *reply = nullptr;
         xcb_generic_error_t *error = nullptr;
-        if (xcb_poll_for_reply(m_connection, *m_transfer.reply, &reply, &error)) {
-            m_transfer.reply.reset();
+        if (xcb_poll_for_reply(m_connection, m_transfer.replies.constFirst(), &reply, &error)) {
+            m_transfer.replies.removeFirst();
             std::free(error);
             propertyArrived(static_cast<const xcb_get_property_reply_t *>(reply));
             std::free(reply);
@@ -333,7 +340,7 @@ void X11ClipboardReader::handle(const xcb_generic_event_t *event)
             return;
         if (m_transfer.stage == Stage::incremental) {
             answered();
-            if (m_transfer.reply)
+            if (!m_transfer.replies.isEmpty())
                 m_transfer.newValueWaiting = true;
             else
                 requestProperty();
@@ -361,22 +368,32 @@ void X11ClipboardReader::startTransfer(quint32 target)
 
 void X11ClipboardReader::requestProperty()
 {
-    // In pieces: a reply is read whole once it starts to arrive, so a large one would
-    // hold up the thread while the server sends it. One word more than there is room
-    // for, so that a value beyond the limit shows as bytes left over.
-    const qint64 words = std::clamp<qint64>(room() / 4 + 1, 1, pieceBytes / 4);
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(m_connection, 1, m_window, m_transfer.property, XCB_GET_PROPERTY_TYPE_ANY,
-                         m_transfer.offsetWords, uint32_t(words));
-    m_transfer.reply = cookie.sequence;
+    // The first piece; its reply tells how much follows. One word more than there is
+    // room for, so that a value beyond the limit shows as bytes left over.
+    requestPiece(0, std::clamp<qint64>(room() / 4 + 1, 1, pieceBytes / 4));
     xcb_flush(m_connection);
+}
+
+// In pieces: xcb reads a reply whole once it starts to arrive, so a large one would
+// hold up the thread while the server sends it. Pieces after the first go out together,
+// and with delete set, so that the last one deletes the property.
+void X11ClipboardReader::requestPiece(quint32 offsetWords, qint64 words)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        m_connection, 1, m_window, m_transfer.property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords, uint32_t(words));
+    m_transfer.replies.append(cookie.sequence);
 }
 
 void X11ClipboardReader::propertyArrived(const xcb_get_property_reply_t *reply)
 {
     answered();
     if (!reply) {
-        if (m_transfer.stage == Stage::fetching)
+        // The property changed under a piece: what was read of it does not count.
+        for (const unsigned sequence : std::exchange(m_transfer.replies, {}))
+            xcb_discard_reply(m_connection, sequence);
+        if (m_transfer.stage == Stage::incremental)
+            giveUp(QStringLiteral("clipboard copy could not be read; copy skipped"));
+        else
             finishTransfer(std::nullopt);
         return;
     }
@@ -400,7 +417,8 @@ void X11ClipboardReader::propertyArrived(const xcb_get_property_reply_t *reply)
     }
 
     // One piece of the property (or of one chunk of it).
-    if (qint64(length) + qint64(reply->bytes_after) > room()) {
+    const bool firstPiece = m_transfer.propertyBytes == 0 && m_transfer.replies.isEmpty();
+    if (firstPiece && qint64(length) + qint64(reply->bytes_after) > room()) {
         if (reply->bytes_after > 0) {
             xcb_delete_property(m_connection, m_window, m_transfer.property);
             xcb_flush(m_connection);
@@ -414,13 +432,17 @@ void X11ClipboardReader::propertyArrived(const xcb_get_property_reply_t *reply)
         m_transfer.format = reply->format;
     }
     if (reply->bytes_after > 0) {
-        m_transfer.offsetWords += quint32(length / 4);
-        requestProperty();
+        if (firstPiece) {
+            const quint32 pieceWords = quint32(pieceBytes / 4);
+            quint32 offset = quint32(length / 4);
+            for (qint64 left = reply->bytes_after; left > 0; left -= pieceBytes, offset += pieceWords)
+                requestPiece(offset, pieceWords);
+            xcb_flush(m_connection);
+        }
         return;
     }
     // The property is read, and deleted with its last piece.
     const qsizetype propertyBytes = std::exchange(m_transfer.propertyBytes, 0);
-    m_transfer.offsetWords = 0;
     if (m_transfer.stage == Stage::fetching) {
         m_transfer.newValueWaiting = false;
         if (reply->type == XCB_ATOM_NONE)

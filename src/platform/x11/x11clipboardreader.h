@@ -72,10 +72,9 @@ private:
         quint32 target = 0;
         quint32 property = 0;
         Stage stage = Stage::none;
-        std::optional<unsigned> reply; // the property read in flight
-        bool newValueWaiting = false;  // a chunk announced while a read was in flight
-        quint32 offsetWords = 0;       // of the next piece of the property
-        qsizetype propertyBytes = 0;   // read of the property so far
+        QList<unsigned> replies;      // the pieces of the property asked for, in order
+        bool newValueWaiting = false; // a chunk announced while a read was in flight
+        qsizetype propertyBytes = 0;  // read of the property so far
         int format = 8;
         QByteArray data;
     };
@@ -91,6 +90,7 @@ private:
     void handle(const xcb_generic_event_t *event);
     void startTransfer(quint32 target);
     void requestProperty();
+    void requestPiece(quint32 offsetWords, qint64 words);
     void propertyArrived(const xcb_get_property_reply_t *reply);
     void finishTransfer(Bytes bytes);
     void nameTargets(const Bytes &list);
