@@ -9,6 +9,7 @@
 
 #include "benchreport.h"
 #include "support/guiheartbeat.h"
+#include "support/noisepng.h"
 #include "support/x11captureengine.h"
 #include "support/xvfbsession.h"
 
@@ -36,12 +37,10 @@
 #include "preview/snipwise/snipwisemanager.h"
 #include "vocabulary/pasteboardtype.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,22 +83,6 @@ bool spin(int timeoutMs, const std::function<bool()> &done = [] { return false; 
     if (!done())
         loop.exec();
     return done();
-}
-
-QByteArray noisePng(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = random.generate();
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 100); // stored, not deflated: noise does not shrink anyway
-    return bytes;
 }
 
 const char *verdict(double value, double goal)

@@ -1,5 +1,6 @@
 #include "support/guiheartbeat.h"
 #include "support/linecapture.h"
+#include "support/noisepng.h"
 #include "support/xvfbsession.h"
 
 #include "platform/x11/x11pasteboard.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QtTest>
 
 #include <algorithm>
@@ -40,23 +40,6 @@ QByteArray encodedImage(const char *format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
-    return bytes;
-}
-
-// Noise does not compress: a PNG of about 4 bytes per pixel.
-QByteArray noisePng(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = random.generate();
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     return bytes;
 }
 
@@ -291,7 +274,7 @@ private slots:
         for (qsizetype i = 0; i < text.size(); i += 61)
             text[i] = i % 7 == 0 ? '\n' : char('A' + i % 26);
         QTest::newRow("10 MiB text by xclip") << true << "UTF8_STRING" << text << PasteboardType::string;
-        QTest::newRow("6 MB PNG by xclip") << true << "image/png" << noisePng(1450, 1000) << PasteboardType::png;
+        QTest::newRow("6 MB PNG by xclip") << true << "image/png" << noisePng(1450, 1000, 7) << PasteboardType::png;
         QTest::newRow("1 MiB in 256 chunks") << false << "text/html" << text.left(1024 * 1024) << PasteboardType::html;
     }
 
