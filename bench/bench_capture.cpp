@@ -13,24 +13,18 @@
 #include "support/x11captureengine.h"
 #include "support/xvfbsession.h"
 
-#include "core/bundleprovider.h"
 #include "core/clipboardmanager.h"
-#include "core/contextprovider.h"
-#include "core/notifications.h"
 #include "core/settings.h"
-#include "core/systemappbridge.h"
 #include "history/clipboarditempublisher.h"
 #include "history/clipboardviewmodel.h"
 #include "history/historywindowscope.h"
 #include "history/searchmanager.h"
 #include "history/searchviewmodel.h"
-#include "platform/inprocess/memorypasteboard.h"
 #include "platform/qt/qsettingsbackend.h"
 #include "platform/qt/qtlocalkeymonitor.h"
 #include "platform/qt/sqlitemodelcontext.h"
 #include "platform/x11/x11hotkeyregistrar.h"
 #include "platform/x11/x11pasteboard.h"
-#include "platform/x11/x11workspace.h"
 #include "preview/snipwise/colordetector.h"
 #include "preview/snipwise/datedetector.h"
 #include "preview/snipwise/jsondetector.h"
@@ -280,12 +274,6 @@ struct Scope : HistoryWindowScope
     bool isHistoryWindow(QWindow *) const override { return false; }
 };
 
-struct NoPermissions : PermissionsManaging
-{
-    bool isAccessibilityAllowed() override { return false; }
-    void requestPermission() override {}
-};
-
 std::vector<std::unique_ptr<SnipwiseDetectable>> detectors()
 {
     std::vector<std::unique_ptr<SnipwiseDetectable>> list;
@@ -320,18 +308,13 @@ int idleChild(int argc, char **argv)
     }
     (*opened)->save();
 
-    X11Workspace workspace;
-    QSettingsBackend backend(folder + QStringLiteral("/idle.ini"));
-    SystemAppBridge bridge(workspace);
-    Settings settings(backend, bridge);
-    ContextProvider provider(std::move(opened.value()));
-    BundleProvider bundles(workspace);
-    NoPermissions permissions;
+    X11CapturePlatform platform(folder);
+    CaptureCollaborators capture(platform.workspace, platform.backend, std::move(opened.value()));
+    DeniedPermissions permissions;
     X11Pasteboard pasteboard(*QGuiApplication::clipboard());
-    MemoryPasteboardRegistry registry;
-    Notifications notifications;
-    ClipboardManager manager(permissions, bundles, provider, pasteboard, registry, settings, notifications,
-                             PasteServices{}, {});
+    const std::unique_ptr<ClipboardManager> owned = capture.makeManager(permissions, pasteboard);
+    ClipboardManager &manager = *owned;
+    Settings &settings = capture.settings;
     QtLocalKeyMonitor keys;
     SearchViewModel search(settings);
     SearchManager searchManager(settings);
@@ -340,8 +323,9 @@ int idleChild(int argc, char **argv)
     X11HotKeyRegistrar hotKeys(hotKeyStore);
     Scope scope;
     settings.set(SettingsKeys::historySize, 1000);
-    ClipboardViewModel model({keys, manager, ClipboardItemPublisher::of(manager), provider, search, searchManager,
-                              snipwise, settings, notifications, hotKeys, workspace, scope});
+    ClipboardViewModel model({keys, manager, ClipboardItemPublisher::of(manager), capture.provider, search,
+                              searchManager, snipwise, settings, capture.notifications, hotKeys, platform.workspace,
+                              scope});
     QObject::connect(&manager, &ClipboardManager::newItem, &model, [&say] { say("stored"); }, Qt::QueuedConnection);
     manager.startListening();
     say("listening");
