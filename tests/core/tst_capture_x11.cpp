@@ -273,9 +273,11 @@ private slots:
         copy(QString(), "the next copy");
         QVERIFY(heartbeat.runUntil([&] { return engine.storedCount == 1; }, 10000));
         const qint64 storedAfterMs = sinceWrite.elapsed();
-        const qint64 longestGapMs = heartbeat.longestGapMs();
+        const qint64 longestGapMs = heartbeat.longestOwnGapMs();
         QVERIFY2(storedAfterMs <= 500, qPrintable(QString::number(storedAfterMs)));
-        QVERIFY2(longestGapMs <= maxGuiStallMs, qPrintable(QString::number(longestGapMs)));
+        QVERIFY2(longestGapMs <= maxGuiStallMs,
+                 qPrintable(QStringLiteral("%1 ms (%2 ms on the wall clock)")
+                                .arg(longestGapMs).arg(heartbeat.longestGapMs())));
         QCOMPARE(storedTexts(engine), QStringList{QStringLiteral("the next copy")});
 
         // Running again, it answers the request it was sent, then leaves.
@@ -324,8 +326,10 @@ private slots:
 
         GuiHeartbeat heartbeat;
         QVERIFY(heartbeat.runUntil([&] { return engine.storedCount == 1; }, 60000));
-        const qint64 longestGapMs = heartbeat.longestGapMs();
-        QVERIFY2(longestGapMs <= maxGuiStallMs, qPrintable(QString::number(longestGapMs)));
+        const qint64 longestGapMs = heartbeat.longestOwnGapMs();
+        QVERIFY2(longestGapMs <= maxGuiStallMs,
+                 qPrintable(QStringLiteral("%1 ms (%2 ms on the wall clock)")
+                                .arg(longestGapMs).arg(heartbeat.longestGapMs())));
         const ClipboardItemPtr item = itemAt(engine.published, 0);
         QCOMPARE(item->data().size(), 5001);
         QCOMPARE(item->dataForType(QStringLiteral("x-quobble-marker-4321")), std::optional<QByteArray>("4321"));

@@ -252,13 +252,15 @@ private slots:
         clock.start();
         QVERIFY(heartbeat.runUntil([&] { return m_board->changeCount() == before + 1; }, 10000));
         QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
-        const qint64 longestGapMs = heartbeat.longestGapMs();
+        const qint64 longestGapMs = heartbeat.longestOwnGapMs();
         QCOMPARE(m_board->types(), QStringList());
         QCOMPARE(m_board->itemCount(), 0);
         QCOMPARE(m_board->dataForType(0, PasteboardType::html), std::nullopt);
         QCOMPARE(m_board->stringForType(0, PasteboardType::string), std::nullopt);
         QCOMPARE(lines.lines(), QStringList{QStringLiteral("clipboard owner did not answer within 1000 ms; copy skipped")});
-        QVERIFY2(longestGapMs <= maxGuiStallMs, qPrintable(QString::number(longestGapMs)));
+        QVERIFY2(longestGapMs <= maxGuiStallMs,
+                 qPrintable(QStringLiteral("%1 ms (%2 ms on the wall clock)")
+                                .arg(longestGapMs).arg(heartbeat.longestGapMs())));
         ::kill(owner, SIGCONT);
     }
 

@@ -251,6 +251,11 @@ void X11ClipboardReader::readAvailable()
     // notifier, so a turn that stops early asks for another.
     QElapsedTimer turn;
     turn.start();
+    if (m_phase == Phase::named) {
+        finishListing(); // a turn of its own: the caller works on the list at once
+        m_drainTimer.start();
+        return;
+    }
     for (bool progressed = true; progressed;) {
         progressed = false;
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
@@ -258,8 +263,8 @@ void X11ClipboardReader::readAvailable()
             std::free(event);
             progressed = true;
         }
-        progressed = pollReplies() || progressed;
-        if (progressed && turn.elapsed() >= turnBudgetMs) {
+        progressed = pollReplies(turn) || progressed;
+        if (progressed && (turn.elapsed() >= turnBudgetMs || m_phase == Phase::named)) {
             m_drainTimer.start();
             break;
         }
@@ -271,11 +276,11 @@ void X11ClipboardReader::readAvailable()
     }
 }
 
-bool X11ClipboardReader::pollReplies()
+bool X11ClipboardReader::pollReplies(const QElapsedTimer &turn)
 {
     bool progressed = false;
     if (m_phase == Phase::naming)
-        progressed = pollNameReplies();
+        progressed = pollNameReplies(turn);
     if (!m_transfer.replies.isEmpty()) {
         void *reply = nullptr;
         xcb_generic_error_t *error = nullptr;
@@ -290,10 +295,10 @@ bool X11ClipboardReader::pollReplies()
     return progressed;
 }
 
-bool X11ClipboardReader::pollNameReplies()
+bool X11ClipboardReader::pollNameReplies(const QElapsedTimer &turn)
 {
     bool progressed = false;
-    while (m_phase == Phase::naming && !m_nameReplies.isEmpty()) {
+    while (m_phase == Phase::naming && !m_nameReplies.isEmpty() && turn.elapsed() < turnBudgetMs) {
         void *reply = nullptr;
         xcb_generic_error_t *error = nullptr;
         const auto [atom, sequence] = m_nameReplies.constFirst();
@@ -309,7 +314,7 @@ bool X11ClipboardReader::pollNameReplies()
         progressed = true;
         answered();
         if (m_nameReplies.isEmpty())
-            finishListing();
+            m_phase = Phase::named;
     }
     return progressed;
 }
@@ -508,13 +513,10 @@ void X11ClipboardReader::nameTargets(const Bytes &list)
         if (!m_atomNames.contains(atom))
             m_nameReplies.append({atom, xcb_get_atom_name(m_connection, atom).sequence});
     }
-    m_phase = Phase::naming;
-    if (m_nameReplies.isEmpty()) {
-        finishListing();
-        return;
-    }
+    m_phase = m_nameReplies.isEmpty() ? Phase::named : Phase::naming;
     xcb_flush(m_connection);
     answered();
+    m_drainTimer.start();
 }
 
 void X11ClipboardReader::finishListing()

@@ -65,7 +65,7 @@ signals:
     void gaveUp();
 
 private:
-    enum class Phase { idle, listing, naming, reading };
+    enum class Phase { idle, listing, naming, named, reading };
     enum class Stage { none, converting, fetching, incremental };
     struct Transfer
     {
@@ -85,8 +85,8 @@ private:
     quint32 atomOf(const QString &name) const;
 
     void readAvailable();
-    bool pollReplies();
-    bool pollNameReplies();
+    bool pollReplies(const QElapsedTimer &turn);
+    bool pollNameReplies(const QElapsedTimer &turn);
     void handle(const xcb_generic_event_t *event);
     void startTransfer(quint32 target);
     void requestProperty();
