@@ -100,6 +100,7 @@ struct Copy
 {
     double latencyMs = 0;
     qint64 longestGapMs = 0;
+    qint64 longestOwnGapMs = 0; // without the waits for a processor
 };
 
 // One copy by a program of its own; the time from its taking the clipboard to the stored entry.
@@ -120,6 +121,7 @@ std::optional<Copy> copyOnce(StoreClock &clock, const QString &folder, const Tar
     }
     Copy copy;
     copy.longestGapMs = heartbeat.longestGapMs();
+    copy.longestOwnGapMs = heartbeat.longestOwnGapMs();
     QFile taken(options.takenAtFile);
     if (!taken.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -161,6 +163,7 @@ bool benchLarge(StoreClock &clock, const QString &folder, const char *what, cons
 {
     std::vector<double> latencies;
     std::vector<double> gaps;
+    std::vector<double> ownGaps;
     int serial = 1000 + int(clock.storedAt.size());
     for (const QByteArray &payload : payloads) {
         spin(500);
@@ -169,13 +172,14 @@ bool benchLarge(StoreClock &clock, const QString &folder, const char *what, cons
             return false;
         latencies.push_back(copy->latencyMs);
         gaps.push_back(double(copy->longestGapMs));
+        ownGaps.push_back(double(copy->longestOwnGapMs));
     }
     const double median = BenchReport::percentile(latencies, 0.5);
     const double longestGap = BenchReport::percentile(gaps, 1.0);
     std::printf("copy to stored, %s through INCR: %.0f ms (median of %zu; goal <= %.0f: %s); longest event-loop "
-                "stall %.0f ms (median %.0f; goal <= %lld: %s)\n",
+                "stall %.0f ms (median %.0f; goal <= %lld: %s), %.0f ms of it our own (not waiting for a processor)\n",
                 what, median, latencies.size(), goalMs, verdict(median, goalMs), longestGap, BenchReport::percentile(gaps, 0.5),
-                stallGoalMs, verdict(longestGap, double(stallGoalMs)));
+                stallGoalMs, verdict(longestGap, double(stallGoalMs)), BenchReport::percentile(ownGaps, 1.0));
     return true;
 }
 
