@@ -1,23 +1,15 @@
 #include "history/searchmanager.h"
 
 #include "core/settings.h"
+#include "vocabulary/graphemes.h"
 
 #include <QRegularExpression>
 #include <QStringMatcher>
-#include <QTextBoundaryFinder>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 
 namespace {
-
-// Below U+0300 there is no extending or prepending character, and CR LF is the
-// only cluster of more than one code unit; so before the first unit that is
-// U+0300 or above, or "\r", every code unit is a user-perceived character.
-bool isClusterSimple(QChar unit)
-{
-    return unit.unicode() < 0x300 && unit != u'\r';
-}
 
 // The highlight of a match [start, end) of code units, in user-perceived characters:
 // from the character holding its first unit to the one holding its last unit; an empty
@@ -27,29 +19,8 @@ std::optional<ClosedRange> clusterRange(const QString &text, qsizetype start, qs
     if (start >= text.size())
         return std::nullopt;
     const qsizetype last = end > start ? std::min(end, text.size()) - 1 : start;
-
-    qsizetype firstComplex = 0;
-    while (firstComplex <= last && isClusterSimple(text.at(firstComplex)))
-        ++firstComplex;
-    if (firstComplex > last)
-        return ClosedRange{start, last};
-
-    // Grapheme boundaries depend only on what comes before them, so only the prefix
-    // up to the last unit is walked, once, from just before its first complex unit
-    // (that one can join it: a letter and its accent, say). Each unit before is a character.
-    const qsizetype walkFrom = std::max<qsizetype>(0, firstComplex - 1);
-    qsizetype lower = start < walkFrom ? start : -1;
-    qsizetype index = walkFrom; // the character being looked at
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + walkFrom, last - walkFrom + 1);
-    for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
-        const qsizetype next = walkFrom + boundary; // start of the following character
-        if (lower < 0 && start < next)
-            lower = index;
-        if (last < next)
-            break;
-        ++index;
-    }
-    return ClosedRange{lower < 0 ? index : lower, index};
+    const QList<qsizetype> held = Graphemes::charactersHolding(text, {start, last});
+    return ClosedRange{held.at(0), held.at(1)};
 }
 
 // How one search matches, fixed on the main thread before any worker starts.

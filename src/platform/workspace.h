@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -35,4 +36,8 @@ public:
 
     // Opens a URL (a web page, a mail link, a settings page) with the user's handler.
     virtual bool openUrl(const QUrl &url) = 0;
+
+    // The icon of the file at a path: for an application's bundle its own icon; a
+    // generic one for a missing file. Never null.
+    virtual QIcon iconForFile(const QString &path) = 0;
 };

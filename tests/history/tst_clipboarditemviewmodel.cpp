@@ -64,6 +64,7 @@ public:
     }
     std::optional<QUrl> urlForApplication(const QString &) override { return std::nullopt; }
     bool openUrl(const QUrl &) override { return false; }
+    QIcon iconForFile(const QString &) override { return {}; }
 
     int lookups = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/memory/memoryworkspace.h"
 
 #include "platform/xdg/desktopentries.h"
+#include "platform/xdg/fileicons.h"
 
 std::optional<ApplicationBundle> MemoryWorkspace::bundleAt(const QUrl &url)
 {
@@ -16,4 +17,10 @@ bool MemoryWorkspace::openUrl(const QUrl &url)
 {
     m_openedUrls.append(url);
     return true;
+}
+
+QIcon MemoryWorkspace::iconForFile(const QString &path)
+{
+    m_iconRequests.append(path);
+    return FileIcons::iconForFile(path);
 }

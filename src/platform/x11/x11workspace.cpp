@@ -1,6 +1,7 @@
 #include "platform/x11/x11workspace.h"
 
 #include "platform/xdg/desktopentryindex.h"
+#include "platform/xdg/fileicons.h"
 #include "platform/xdg/settingsaddressmapper.h"
 
 #include <QDesktopServices>
@@ -191,6 +192,11 @@ FrontmostApplication X11Workspace::frontmostApplication()
 std::optional<ApplicationBundle> X11Workspace::bundleAt(const QUrl &url)
 {
     return m_entries.bundleForUrl(url);
+}
+
+QIcon X11Workspace::iconForFile(const QString &path)
+{
+    return FileIcons::iconForFile(path);
 }
 
 std::optional<QUrl> X11Workspace::urlForApplication(const QString &bundleIdentifier)

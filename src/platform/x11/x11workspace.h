@@ -23,6 +23,7 @@ public:
     std::optional<ApplicationBundle> bundleAt(const QUrl &url) override;
     std::optional<QUrl> urlForApplication(const QString &bundleIdentifier) override;
     bool openUrl(const QUrl &url) override;
+    QIcon iconForFile(const QString &path) override;
 
     // What identifies the active window; none without an active window.
     struct WindowIdentity

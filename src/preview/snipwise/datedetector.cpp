@@ -1,14 +1,12 @@
 #include "preview/snipwise/datedetector.h"
 
-#include "vocabulary/diagnostics.h"
+#include "vocabulary/graphemes.h"
 
 #include <QTimeZone>
 
-#include <unicode/brkiter.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/utext.h>
 
 #include <array>
 #include <charconv>
@@ -137,8 +135,6 @@ std::optional<qint64> wholeSeconds(UDate milliseconds)
 
 struct DateDetector::Impl
 {
-    std::unique_ptr<icu::BreakIterator> clusters;
-
     // Formatters for the locale and zone they were built for; rebuilt when either changes.
     bool built = false;
     QString localeName;
@@ -208,11 +204,6 @@ std::optional<qint64> DateDetector::Impl::localMidnight(UDate utcDay) const
 DateDetector::DateDetector(LocaleSource localeSource)
     : m_localeSource(std::move(localeSource)), m_impl(std::make_unique<Impl>())
 {
-    UErrorCode status = U_ZERO_ERROR;
-    m_impl->clusters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !m_impl->clusters)
-        diagnostics::fatalError(QStringLiteral("DateDetector: cannot create the ICU character break iterator: ")
-                                + QString::fromLatin1(u_errorName(status)));
 }
 
 DateDetector::~DateDetector() = default;
@@ -239,18 +230,7 @@ bool DateDetector::withinLengthLimit(QStringView text) const
 {
     if (text.size() <= maxCharacters)
         return true; // a user-perceived character has at least one code unit
-    UErrorCode status = U_ZERO_ERROR;
-    UText utext = UTEXT_INITIALIZER;
-    // Over the QString's own storage: setText(UnicodeString) would copy the whole text.
-    utext_openUChars(&utext, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
-    m_impl->clusters->setText(&utext, status);
-    int count = 0;
-    if (U_SUCCESS(status)) {
-        while (count <= maxCharacters && m_impl->clusters->next() != icu::BreakIterator::DONE)
-            ++count;
-    }
-    utext_close(&utext);
-    return U_SUCCESS(status) && count <= maxCharacters;
+    return Graphemes::countUpTo(text, maxCharacters + 1) <= maxCharacters;
 }
 
 std::optional<qint64> DateDetector::parseEpoch(QStringView text)

@@ -10,7 +10,7 @@
 
 // Recognises a text that is, as a whole, a moment: an epoch number, an internet date-time
 // or one of a few common patterns read in the user's locale and time zone.
-// Not thread-safe: it keeps an ICU break iterator and formatters between calls.
+// Not thread-safe: it keeps ICU formatters between calls.
 class DateDetector final : public SnipwiseDetectable
 {
 public:
