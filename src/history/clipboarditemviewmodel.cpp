@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 
@@ -182,47 +183,76 @@ QString ClipboardItemViewModel::subtitle() const
 
 std::optional<ClipboardItemViewModel::Image> ClipboardItemViewModel::image() const
 {
-    if (!m_image) {
-        m_image.emplace();
-        if (const std::optional<QImage> full = m_item->image()) {
-            // A zero-sized image has no place in the box; it is shown as no image.
-            if (const std::optional<QSizeF> fitted = resizedToFit(full->size(), {previewWidth, previewHeight})) {
-                QImage pixels = *full;
-                const QSize most = (*fitted * 2).toSize();
-                if (pixels.width() > most.width() || pixels.height() > most.height())
-                    pixels = pixels.scaled(most, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                *m_image = Image{pixels, *fitted};
-            }
-        }
-    }
-    return *m_image;
+    if (m_item->isExcelText())
+        return std::nullopt;
+    return previewImageOf(m_item->data());
 }
 
 std::optional<QColor> ClipboardItemViewModel::imageColor() const
 {
     if (!m_imageColor) {
-        m_imageColor.emplace();
-        if (const std::optional<Image> preview = image(); preview && !preview->pixels.isNull()) {
-            // The image squeezed into 20 x 20 (aspect ratio not kept), premultiplied, so
-            // transparent parts count as black; the colour is the mean of its 400 pixels.
-            const QImage small = preview->pixels.scaled(20, 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            if (small.width() == 20 && small.height() == 20) {
-                qint64 red = 0, green = 0, blue = 0;
-                for (int y = 0; y < 20; ++y) {
-                    const QRgb *line = reinterpret_cast<const QRgb *>(small.constScanLine(y));
-                    for (int x = 0; x < 20; ++x) {
-                        red += qRed(line[x]);
-                        green += qGreen(line[x]);
-                        blue += qBlue(line[x]);
-                    }
-                }
-                *m_imageColor = QColor::fromRgbF(float(red / 400.0 / 255.0), float(green / 400.0 / 255.0),
-                                                 float(blue / 400.0 / 255.0), 1.0f);
-            }
-        }
+        const std::optional<Image> preview = isImage() ? image() : std::nullopt;
+        m_imageColor = preview ? averageColorOf(preview->pixels) : std::nullopt;
     }
     return *m_imageColor;
+}
+
+std::optional<ClipboardItemViewModel::Image> ClipboardItemViewModel::previewImageOf(const ItemData &data)
+{
+    // A fixed order, falling through undecodable bytes: a broken TIFF must not hide a good PNG.
+    // The bytes say what they are (no format hint): another program's label may be wrong.
+    for (const QString &type : ClipboardItem::imageTypeOrder()) {
+        const auto found = std::find_if(data.cbegin(), data.cend(), [&type](const Representation &representation) {
+            return representation.type == type && representation.bytes;
+        });
+        if (found == data.cend())
+            continue;
+        QByteArray bytes = *found->bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        // A zero-sized image has no place in the box; it is shown as no image.
+        const std::optional<QSizeF> fitted = resizedToFit(QSizeF(size), {previewWidth, previewHeight});
+        if (!size.isValid() || !fitted)
+            continue;
+        const QSize most = (*fitted * 2).toSize();
+        const bool larger = size.width() > most.width() || size.height() > most.height();
+        // libjpeg decodes straight to a fraction of the size: a large photo costs a
+        // fraction of the time and memory. Other formats decode whole and are scaled.
+        if (larger && reader.supportsOption(QImageIOHandler::ScaledSize))
+            reader.setScaledSize(size.scaled(most, Qt::KeepAspectRatio));
+        QImage pixels = reader.read();
+        if (pixels.isNull())
+            continue;
+        if (pixels.width() > most.width() || pixels.height() > most.height())
+            pixels = pixels.scaled(most, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return Image{pixels, *fitted};
+    }
+    return std::nullopt;
+}
+
+std::optional<QColor> ClipboardItemViewModel::averageColorOf(const QImage &image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    // The image squeezed into 20 x 20 (aspect ratio not kept), premultiplied, so
+    // transparent parts count as black; the colour is the mean of its 400 pixels.
+    const QImage small = image.scaled(20, 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (small.width() != 20 || small.height() != 20)
+        return std::nullopt;
+    qint64 red = 0, green = 0, blue = 0;
+    for (int y = 0; y < 20; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(small.constScanLine(y));
+        for (int x = 0; x < 20; ++x) {
+            red += qRed(line[x]);
+            green += qGreen(line[x]);
+            blue += qBlue(line[x]);
+        }
+    }
+    return QColor::fromRgbF(float(red / 400.0 / 255.0), float(green / 400.0 / 255.0), float(blue / 400.0 / 255.0),
+                            1.0f);
 }
 
 void ClipboardItemViewModel::paste(bool optionPressed)

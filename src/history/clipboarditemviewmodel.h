@@ -64,8 +64,16 @@ public:
     QDateTime creationDate() const override { return m_item->creationDate(); }
 
     bool isImage() const;
+    // The entry's image fitted into the preview box, decoded anew at each call: only
+    // the preview holds pixels, and only for the entry it shows.
     std::optional<Image> image() const;
+    // The average colour of the image, kept once known (the colour only, no pixels).
+    // Decodes on the calling thread when not known yet: rows read knownImageColor()
+    // and have the colour made off the main thread (ImageColorLoader).
     std::optional<QColor> imageColor() const;
+    // Unset while the colour has not been made; then the colour, or none.
+    std::optional<std::optional<QColor>> knownImageColor() const { return m_imageColor; }
+    void setImageColor(const std::optional<QColor> &color) { m_imageColor = color; }
     bool isFileURL() const;
     const std::vector<SnipwiseDetectionResult> &snipwiseResults() const { return m_snipwiseResults; }
 
@@ -74,6 +82,15 @@ public:
     void paste(bool optionPressed);
 
     bool operator==(const ClipboardItemViewModel &other) const { return m_id == other.m_id; }
+
+    // The image among an entry's representations (PNG, then JPEG, then TIFF, by
+    // content, falling through what does not decode) fitted into the preview box,
+    // its pixels at most twice the box (a JPEG is scaled while it is decoded).
+    // From bytes alone, so any thread may call it.
+    static std::optional<Image> previewImageOf(const ItemData &data);
+    // The mean of the preview image squeezed into 20 x 20, premultiplied (transparent
+    // parts count as black), opaque. Any thread.
+    static std::optional<QColor> averageColorOf(const QImage &image);
 
     // The fitting rule of the preview box; none for an empty size.
     static std::optional<QSizeF> resizedToFit(const QSizeF &size, const QSizeF &box);
@@ -98,7 +115,6 @@ private:
 
     // Computed on first use and kept: unset, or the value (which may be "none").
     mutable std::optional<bool> m_isImage;
-    mutable std::optional<std::optional<Image>> m_image;
     mutable std::optional<std::optional<QColor>> m_imageColor;
     mutable std::optional<QString> m_subtitle;
 };

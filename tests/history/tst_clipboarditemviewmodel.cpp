@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "history/clipboarditemviewmodel.h"
+#include "history/imagecolorloader.h"
 #include "platform/memory/memorymodelcontext.h"
 #include "platform/inprocess/memorypasteboard.h"
 #include "platform/memory/memorysettingsbackend.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QLocale>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
@@ -357,6 +359,64 @@ private slots:
         QVERIFY2(qAbs(average->greenF() - color.greenF()) < 0.01, qPrintable(average->name()));
         QVERIFY2(qAbs(average->blueF() - color.blueF()) < 0.01, qPrintable(average->name()));
         QCOMPARE(average->alphaF(), 1.0f);
+    }
+
+    // Only the colour stays: the pixels are made again for whoever asks for the image.
+    void imageColorKeepsNoPixels()
+    {
+        Fixture fixture;
+        const auto model = fixture.make({rep(PasteboardType::png, encode(filled(800, 600, Qt::green)))});
+        QVERIFY(!model->knownImageColor());
+        QVERIFY(model->imageColor());
+        QVERIFY(model->knownImageColor());
+        const auto first = model->image();
+        const auto second = model->image();
+        QVERIFY(first && second);
+        QVERIFY(first->pixels.cacheKey() != second->pixels.cacheKey());
+    }
+
+    // A large JPEG is read at the preview's size; the colour is the same as from the full picture.
+    void largeJpegReadsScaled()
+    {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        QPainter painter(&photo);
+        painter.fillRect(0, 0, 2000, 3000, QColor(200, 40, 40));
+        painter.fillRect(2000, 0, 2000, 3000, QColor(40, 40, 200));
+        painter.end();
+        const ItemData data{rep(PasteboardType::jpeg, encode(photo, "JPEG"))};
+        const auto preview = ClipboardItemViewModel::previewImageOf(data);
+        QVERIFY(preview);
+        QCOMPARE(preview->size, QSizeF(332, 249));
+        QCOMPARE(preview->pixels.size(), QSize(664, 498));
+        const std::optional<QColor> color = ClipboardItemViewModel::averageColorOf(preview->pixels);
+        QVERIFY(color);
+        QVERIFY2(qAbs(color->redF() - 0.47) < 0.02, qPrintable(color->name()));
+        QVERIFY2(qAbs(color->blueF() - 0.47) < 0.02, qPrintable(color->name()));
+    }
+
+    // The row's colour is made by a worker: asking returns at once, the colour comes later.
+    void colourIsMadeOffTheMainThread()
+    {
+        Fixture fixture;
+        const auto image = fixture.make({rep(PasteboardType::png, encode(filled(50, 30, Qt::red)))});
+        const auto text = fixture.make({rep(PasteboardType::string, "plain words")});
+        auto gone = fixture.make({rep(PasteboardType::png, encode(filled(50, 30, Qt::blue)))});
+        ImageColorLoader loader;
+        QSignalSpy ready(&loader, &ImageColorLoader::colorReady);
+        loader.request(image);
+        loader.request(image); // once per entry
+        loader.request(text);
+        loader.request(gone);
+        QVERIFY(!image->knownImageColor());
+        QVERIFY(text->knownImageColor() && !*text->knownImageColor()); // known: no image, no colour
+        const QUuid goneId = gone->id();
+        gone.reset(); // the entry leaves the history while its colour is being made
+        QVERIFY(loader.waitForIdle(10000));
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(ready.at(0).at(0).toUuid(), image->id());
+        QVERIFY(ready.at(0).at(0).toUuid() != goneId);
+        QVERIFY(image->knownImageColor() && *image->knownImageColor());
+        QCOMPARE((*image->knownImageColor())->rgb(), QColor(Qt::red).rgb());
     }
 
     void paste_data()
