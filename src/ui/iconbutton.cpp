@@ -15,6 +15,13 @@ IconButton::IconButton(const QString &systemImage, const std::optional<QString> 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void IconButton::setSymbolSize(int size)
+{
+    m_symbolSize = size;
+    updateGeometry();
+    update();
+}
+
 QFont IconButton::captionFont() const
 {
     QFont f = font();
@@ -25,8 +32,8 @@ QFont IconButton::captionFont() const
 
 QSize IconButton::sizeHint() const
 {
-    int width = symbolSize;
-    int height = symbolSize;
+    int width = m_symbolSize;
+    int height = m_symbolSize;
     if (m_caption) {
         const QFontMetrics metrics(captionFont());
         width = std::max(width, metrics.horizontalAdvance(*m_caption));
@@ -37,7 +44,7 @@ QSize IconButton::sizeHint() const
 
 QRect IconButton::symbolRect() const
 {
-    return {(width() - symbolSize) / 2, 4, symbolSize, symbolSize};
+    return {(width() - m_symbolSize) / 2, 4, m_symbolSize, m_symbolSize};
 }
 
 QRect IconButton::captionRect() const

@@ -17,6 +17,10 @@ public:
 
     IconButton(const QString &systemImage, const std::optional<QString> &text, QWidget *parent = nullptr);
 
+    // Toolbar buttons draw their symbol smaller.
+    void setSymbolSize(int size);
+    int symbolPixels() const { return m_symbolSize; }
+
     QString systemImage() const { return m_systemImage; }
     bool hasCaption() const { return m_caption.has_value(); }
 
@@ -38,4 +42,5 @@ private:
     QString m_systemImage;
     std::optional<QString> m_caption;
     bool m_hovered = false;
+    int m_symbolSize = symbolSize;
 };

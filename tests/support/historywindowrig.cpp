@@ -1,0 +1,131 @@
+#include "support/historywindowrig.h"
+
+#include "preview/snipwise/colordetector.h"
+#include "preview/snipwise/datedetector.h"
+#include "preview/snipwise/jsondetector.h"
+
+#include <QBuffer>
+
+namespace HistoryFixture {
+namespace {
+
+std::vector<std::unique_ptr<SnipwiseDetectable>> detectorsIf(bool wanted)
+{
+    std::vector<std::unique_ptr<SnipwiseDetectable>> detectors;
+    if (wanted) {
+        detectors.push_back(std::make_unique<DateDetector>());
+        detectors.push_back(std::make_unique<ColorDetector>());
+        detectors.push_back(std::make_unique<JsonDetector>());
+    }
+    return detectors;
+}
+
+} // namespace
+
+WindowRig::WindowRig(bool detectors)
+    : bridge(workspace)
+    , settings(backend, bridge)
+    , search_((backend.setValue(QStringLiteral("searchDebounceInterval"), 0.01), settings))
+    , searchManager(settings)
+    , snipwise(detectorsIf(detectors))
+    , hotKeys(hotKeyStore)
+    , provider(makeStore())
+    , imageCache(workspace)
+{
+    // Connected before the model's own connection: this runs first, as the model starts its search.
+    QObject::connect(&search_, &SearchViewModel::debouncedSearchTermChanged, &search_, [this] {
+        ++searchDeliveries;
+        deliveriesAtTerm = resultDeliveries;
+    });
+}
+
+WindowRig::~WindowRig()
+{
+    // The view reads the model: it goes first.
+    view.reset();
+    model.reset();
+}
+
+std::unique_ptr<ModelContext> WindowRig::makeStore()
+{
+    auto context = std::make_unique<MemoryModelContext>();
+    store_ = context.get();
+    return context;
+}
+
+ClipboardItemPtr WindowRig::store(const ItemData &data, const std::optional<QUrl> &sourceApp)
+{
+    static const QDateTime base(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc());
+    std::optional<QString> identifier;
+    if (sourceApp)
+        identifier = QFileInfo(sourceApp->toLocalFile()).completeBaseName();
+    auto item = std::make_shared<ClipboardItem>(data, identifier, sourceApp, base.addSecs(m_stored++));
+    store_->insert(item);
+    return item;
+}
+
+ClipboardItemPtr WindowRig::storeText(const QString &text, const std::optional<QUrl> &sourceApp)
+{
+    return store({{PasteboardType::string, text.toUtf8()}}, sourceApp);
+}
+
+ClipboardItemPtr WindowRig::storeImage(const QByteArray &encoded, const std::optional<QUrl> &sourceApp)
+{
+    return store({{PasteboardType::png, encoded}}, sourceApp);
+}
+
+ClipboardItemPtr WindowRig::storeFile(const QString &path, const std::optional<QUrl> &sourceApp)
+{
+    return store({{PasteboardType::fileURL, QUrl::fromLocalFile(path).toEncoded()},
+                  {PasteboardType::string, path.toUtf8()}},
+                 sourceApp);
+}
+
+QByteArray WindowRig::png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void WindowRig::build()
+{
+    // The search field model's first delivery comes a moment after it is built.
+    (void)QTest::qWaitFor([this] { return searchDeliveries > 0; });
+    model = std::make_unique<ClipboardViewModel>(ClipboardViewModel::Collaborators{
+        keys, clipboard, ClipboardItemPublisher::of(clipboard), provider, search_, searchManager, snipwise,
+        settings, notifications, hotKeys, workspace, scope});
+    // The model searched while it was built; that delivery is still to come.
+    deliveriesAtTerm = 0;
+    QObject::connect(model.get(), &ClipboardViewModel::filteredItemsChanged, model.get(),
+                     [this] { ++resultDeliveries; });
+    (void)waitForResults();
+    view = std::make_unique<AppView>(
+        AppView::Collaborators{*model, search_, settings, imageCache, previewToggle});
+}
+
+bool WindowRig::show(const QSize &size)
+{
+    view->resize(size);
+    view->winId(); // the native window exists: the scope can name it
+    scope.windows = {view->windowHandle()};
+    view->show();
+    return QTest::qWaitForWindowActive(view.get());
+}
+
+bool WindowRig::waitForResults()
+{
+    return QTest::qWaitFor([this] {
+        return model && model->searchTerm() == search_.searchTerm() && resultDeliveries > deliveriesAtTerm;
+    });
+}
+
+bool WindowRig::search(const QString &term)
+{
+    search_.setSearchTerm(term);
+    return waitForResults();
+}
+
+} // namespace HistoryFixture
