@@ -1,12 +1,12 @@
 #include "history/clipboardemptystateview.h"
 
-#include "ui/symbols.h"
+#include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
 #include <QLabel>
 
 ClipboardEmptyStateView::ClipboardEmptyStateView(QWidget *parent)
-    : PlaceholderView(QString::fromLatin1(Symbols::clipboard), Strings::text("empty_space_text"), parent)
+    : PlaceholderView(QString(ResourceNames::Symbol::clipboard), Strings::text("empty_space_text"), parent)
 {
     textLabel()->setObjectName(QStringLiteral("EmptyStateView"));
     textLabel()->setAccessibleName(QStringLiteral("EmptyStateView"));

@@ -6,6 +6,7 @@
 #include "ui/imagecache.h"
 #include "ui/palettes.h"
 #include "ui/symbols.h"
+#include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
 #include <QAbstractItemView>
@@ -186,7 +187,7 @@ void ClipboardItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->translate(symbol.center());
         painter->rotate(180);
         painter->translate(-symbol.center());
-        Symbols::paint(*painter, symbol, QString::fromLatin1(Symbols::arrowUturnRight), Qt::white);
+        Symbols::paint(*painter, symbol, QString(ResourceNames::Symbol::arrowUturnRight), Qt::white);
     }
     painter->restore();
 }

@@ -1,6 +1,6 @@
 #include "history/clipboarditemlayout.h"
 
-#include "ui/symbols.h"
+#include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
 #include <QFontMetrics>
@@ -69,12 +69,13 @@ ClipboardItemLayout ClipboardItemLayout::compute(const Input &input, const QRect
     ClipboardItemLayout layout;
     const QRect frame(rect.left() + horizontalPadding, rect.top() + verticalPadding,
                       rect.width() - 2 * horizontalPadding, frameHeight);
-    const int middle = frame.top() + frame.height() / 2;
+    // The top that centres a height in the frame.
+    const auto centred = [&frame](int height) { return frame.top() + (frame.height() - height) / 2; };
     int left = frame.left();
     int right = frame.left() + frame.width(); // exclusive
 
     if (input.settings.showSourceAppIcon && input.hasSourceApp) {
-        layout.icon = QRect(left, middle - iconSize / 2, iconSize, iconSize);
+        layout.icon = QRect(left, centred(iconSize), iconSize, iconSize);
         left += iconSize + spacing;
     }
 
@@ -93,20 +94,20 @@ ClipboardItemLayout ClipboardItemLayout::compute(const Input &input, const QRect
         struct Kind
         {
             bool shown;
-            const char *symbol;
+            QLatin1StringView symbol;
             const char *helpKey;
         };
-        const Kind kinds[] = {{input.hasSnipwiseResults, Symbols::wandAndStars, "snip_wise_indicator"},
-                              {input.isImage, Symbols::photo, "image_string"},
-                              {input.isFileURL, Symbols::noteText, "file_string"}};
+        const Kind kinds[] = {{input.hasSnipwiseResults, ResourceNames::Symbol::wandAndStars, "snip_wise_indicator"},
+                              {input.isImage, ResourceNames::Symbol::photo, "image_string"},
+                              {input.isFileURL, ResourceNames::Symbol::noteText, "file_string"}};
         const int count = int(std::count_if(std::begin(kinds), std::end(kinds), [](const Kind &k) { return k.shown; }));
         int x = right - (count * badgeSize + (count - 1) * badgeSpacing);
         right = x - spacing;
         for (const Kind &kind : kinds) {
             if (!kind.shown)
                 continue;
-            layout.badges.append({QRect(x, middle - badgeSize / 2, badgeSize, badgeSize),
-                                  QString::fromLatin1(kind.symbol), kind.helpKey});
+            layout.badges.append({QRect(x, centred(badgeSize), badgeSize, badgeSize),
+                                  QString(kind.symbol), kind.helpKey});
             x += badgeSize + badgeSpacing;
         }
     }
@@ -119,16 +120,16 @@ ClipboardItemLayout ClipboardItemLayout::compute(const Input &input, const QRect
     } else {
         if (input.settings.showColorIndicator && input.colorIndicator) {
             const int x = std::max(left, right - indicatorSize);
-            layout.swatch = QRect(x, middle - indicatorSize / 2, right - x, indicatorSize);
+            layout.swatch = QRect(x, centred(indicatorSize), right - x, indicatorSize);
             layout.swatchColor = *input.colorIndicator;
             right = std::max(left, x - spacing - 2);
         }
         layout.captionKind = captionOf(input);
         if (layout.captionKind == Caption::none) {
-            layout.text = QRect(left, middle - metrics.textHeight / 2, right - left, metrics.textHeight);
+            layout.text = QRect(left, centred(metrics.textHeight), right - left, metrics.textHeight);
         } else {
             const int block = metrics.textHeight + captionGap + metrics.captionHeight;
-            const int top = middle - block / 2;
+            const int top = centred(block);
             layout.text = QRect(left, top, right - left, metrics.textHeight);
             layout.caption = QRect(left, top + metrics.textHeight + captionGap, right - left, metrics.captionHeight);
         }

@@ -3,6 +3,8 @@
 #include "core/settings.h"
 #include "preview/snipwise/snipwisemanager.h"
 
+#include <algorithm>
+
 namespace {
 
 bool sameResult(const ClipboardSearchResult &a, const ClipboardSearchResult &b)
@@ -117,6 +119,12 @@ ClipboardItemLayout::Input ClipboardListModel::rowInput(int row)
 void ClipboardListModel::takeResults()
 {
     ClipboardSearchResults results = m_viewModel.filteredItems();
+    // The same rows again (a refresh after a trim that left them as they were): nothing to redo.
+    if (results.size() == m_results.size()
+        && std::equal(results.cbegin(), results.cend(), m_results.cbegin(), sameResult)) {
+        m_results = std::move(results);
+        return;
+    }
     // One entry gone with the rest unchanged (a deletion, a replaced entry): that row alone.
     if (results.size() + 1 == m_results.size()) {
         qsizetype gone = 0;

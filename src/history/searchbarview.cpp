@@ -4,8 +4,8 @@
 #include "history/previewtoggling.h"
 #include "history/searchviewmodel.h"
 #include "ui/iconbutton.h"
-#include "ui/symbols.h"
 #include "ui/symbolview.h"
+#include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString incognitoIcon = QStringLiteral("IncognitoIcon");
+const QString incognitoIcon = QString(ResourceNames::IncognitoIcon);
 
 } // namespace
 
@@ -23,9 +23,9 @@ SearchBarView::SearchBarView(SearchViewModel &viewModel, Settings &settings, Pre
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_settings(settings)
-    , m_icon(new SymbolView(QString::fromLatin1(Symbols::magnifyingGlass), iconSize, QPalette::PlaceholderText))
+    , m_icon(new SymbolView(QString(ResourceNames::Symbol::magnifyingGlass), iconSize, QPalette::PlaceholderText))
     , m_field(new QLineEdit)
-    , m_previewButton(new IconButton(QString::fromLatin1(Symbols::sidebarRight), std::nullopt))
+    , m_previewButton(new IconButton(QString(ResourceNames::Symbol::sidebarRight), std::nullopt))
 {
     setObjectName(QStringLiteral("SearchBarView"));
 
@@ -80,7 +80,7 @@ void SearchBarView::refreshSearchIcon()
     if (m_settings.get(SettingsKeys::isIncognitoMode))
         m_icon->setImage(incognitoIcon);
     else
-        m_icon->setSymbol(QString::fromLatin1(Symbols::magnifyingGlass));
+        m_icon->setSymbol(QString(ResourceNames::Symbol::magnifyingGlass));
 }
 
 void SearchBarView::showEvent(QShowEvent *event)

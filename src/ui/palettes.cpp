@@ -1,17 +1,13 @@
 #include "ui/palettes.h"
 
+#include "vocabulary/colorassets.h"
+
 #include <QStyle>
 #include <QStyleFactory>
 
 #include <memory>
 
 namespace {
-
-// Provisional values of the shared colour assets (opaque ARGB, light and dark).
-constexpr QRgb accentLight = 0xFF1C71D8;
-constexpr QRgb accentDark = 0xFF62A0EA;
-constexpr QRgb highlightLight = 0xFF2563EB;
-constexpr QRgb highlightDark = 0xFF1F56B8;
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -68,9 +64,9 @@ QPalette dark()
         setAll(p, QPalette::Mid, QColor(0x24, 0x24, 0x27));
         setAll(p, QPalette::Dark, QColor(0x18, 0x18, 0x1A));
         setAll(p, QPalette::Shadow, QColor(0x0A, 0x0A, 0x0B));
-        setAll(p, QPalette::Highlight, QColor(highlightDark));
+        setAll(p, QPalette::Highlight, QColor::fromRgba(ColorAssets::HighlightColor.dark));
         setAll(p, QPalette::HighlightedText, Qt::white);
-        setAll(p, QPalette::Link, QColor(accentDark));
+        setAll(p, QPalette::Link, QColor::fromRgba(ColorAssets::AccentColor.dark));
         setAll(p, QPalette::LinkVisited, QColor(0xB3, 0x8C, 0xF0));
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             p.setColor(QPalette::Disabled, role, disabledText);
@@ -92,12 +88,12 @@ bool isDark(const QPalette &palette)
 
 QColor accentColor(const QPalette &palette)
 {
-    return QColor::fromRgba(isDark(palette) ? accentDark : accentLight);
+    return QColor::fromRgba(ColorAssets::AccentColor.value(isDark(palette)));
 }
 
 QColor highlightColor(const QPalette &palette)
 {
-    return QColor::fromRgba(isDark(palette) ? highlightDark : highlightLight);
+    return QColor::fromRgba(ColorAssets::HighlightColor.value(isDark(palette)));
 }
 
 QColor secondaryText(const QPalette &palette)

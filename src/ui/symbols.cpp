@@ -1,5 +1,7 @@
 #include "ui/symbols.h"
 
+#include "vocabulary/resourcenames.h"
+
 #include <QFileInfo>
 #include <QPainter>
 #include <QPaintDevice>
@@ -48,24 +50,14 @@ QPixmap render(const QString &path, QSize size, qreal devicePixelRatio, const st
     return pixmap;
 }
 
-QString symbolPath(const QString &name)
-{
-    return QStringLiteral(":/images/symbols/") + name + QStringLiteral(".svg");
-}
-
-QString imagePath(const QString &name)
-{
-    return QStringLiteral(":/images/") + name + QStringLiteral(".svg");
-}
-
 QPixmap tinted(const QString &name, QSize size, qreal devicePixelRatio, const QColor &color)
 {
-    return render(symbolPath(name), size, devicePixelRatio, color);
+    return render(ResourceNames::symbolPath(QLatin1StringView(name.toLatin1())), size, devicePixelRatio, color);
 }
 
 QPixmap image(const QString &name, QSize size, qreal devicePixelRatio)
 {
-    return render(imagePath(name), size, devicePixelRatio, std::nullopt);
+    return render(ResourceNames::imagePath(QLatin1StringView(name.toLatin1())), size, devicePixelRatio, std::nullopt);
 }
 
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color)

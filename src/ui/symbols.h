@@ -9,25 +9,12 @@
 class QPainter;
 class QRectF;
 
-// Symbols and images drawn from the SVGs in the resources, at the size and
+// Symbols and images (ResourceNames) drawn from the SVGs in the resources, at the size and
 // device pixel ratio they are shown at, so they stay sharp on every screen.
 // Symbols are drawn in black and tinted here; images keep their own colours.
 // A missing or broken file gives an empty pixmap (nothing is drawn), never an error.
 // Rendered pixmaps are kept in the pixmap cache; GUI thread only.
 namespace Symbols {
-
-inline constexpr const char magnifyingGlass[] = "magnifyingglass";
-inline constexpr const char sidebarRight[] = "sidebar.right";
-inline constexpr const char clipboard[] = "clipboard";
-inline constexpr const char arrowUturnRight[] = "arrow.uturn.right";
-inline constexpr const char wandAndStars[] = "wand.and.stars";
-inline constexpr const char photo[] = "photo";
-inline constexpr const char noteText[] = "note.text";
-
-// ":/images/symbols/<name>.svg"
-QString symbolPath(const QString &name);
-// ":/images/<name>.svg" (image assets such as "IncognitoIcon")
-QString imagePath(const QString &name);
 
 // The SVG at `path` fitted into `size` (aspect ratio kept, centred); with a tint,
 // every drawn pixel takes the tint's colour (its coverage kept).

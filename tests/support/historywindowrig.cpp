@@ -122,6 +122,13 @@ bool WindowRig::waitForResults()
     });
 }
 
+bool WindowRig::deliveryAfter(const std::function<void()> &change)
+{
+    const int before = resultDeliveries;
+    change();
+    return QTest::qWaitFor([&] { return resultDeliveries > before; });
+}
+
 bool WindowRig::search(const QString &term)
 {
     search_.setSearchTerm(term);

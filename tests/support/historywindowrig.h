@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace HistoryFixture {
@@ -49,6 +50,8 @@ public:
     bool search(const QString &term);
     // Waits until the list view model has taken the results of its latest search.
     bool waitForResults();
+    // Runs `change` (which makes the list view model search again) and waits for that delivery.
+    bool deliveryAfter(const std::function<void()> &change);
 
     static QByteArray png(const QImage &image);
 
