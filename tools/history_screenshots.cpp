@@ -11,6 +11,7 @@
 #include "ui/visualeffectview.h"
 #include "history/clipboardlistmodel.h"
 #include "history/clipboardview.h"
+#include "vocabulary/diagnostics.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,6 +184,8 @@ int history(const QString &out, const QString &dataHome)
 
 int main(int argc, char **argv)
 {
+    // The program's diagnostics are not what this tool reports.
+    diagnostics::setSink([](const QString &) {});
     QTemporaryDir data;
     // Before the application: the example applications are the only ones it knows.
     qputenv("XDG_DATA_HOME", data.path().toUtf8());

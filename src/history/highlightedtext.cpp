@@ -2,8 +2,10 @@
 
 #include "vocabulary/graphemes.h"
 
+#include <QFontMetricsF>
 #include <QTextCharFormat>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -201,13 +203,48 @@ HighlightedText::Line HighlightedText::elided(const Line &line, qreal available,
     const qsizetype n = line.characterCount();
     // No character is narrower than 2 pixels here: more than that many never fit.
     const qsizetype most = std::min<qsizetype>(n, qsizetype(std::max<qreal>(available, 0) / 2) + 2);
-    if (n <= most && width(line, font) <= available)
+
+    // One layout of the characters that could be kept (the two ends when the line is
+    // longer) tells where each ends; the first guess comes from it.
+    const Line sample = n <= 2 * most ? line : cut(line, 2 * most, TruncationMode::middle);
+    const std::unique_ptr<QTextLayout> measured(newLayout(sample, font, formats(sample, nullptr)));
+    if (measured->lineCount() == 0)
         return line;
+    const QTextLine textLine = measured->lineAt(0);
+    if (n <= most && textLine.naturalTextWidth() <= available)
+        return line;
+    const qsizetype m = sample.characterCount();
+    const auto x = [&](qsizetype c) { return textLine.cursorToX(int(sample.boundaries.at(c))); };
+    const qreal ellipsisWidth = QFontMetricsF(font).horizontalAdvance(ellipsis);
+    const auto guessFits = [&](qsizetype k) {
+        qreal width = ellipsisWidth;
+        switch (mode) {
+        case TruncationMode::tail: width += std::abs(x(k) - x(0)); break;
+        case TruncationMode::head: width += std::abs(x(m) - x(m - k)); break;
+        case TruncationMode::middle:
+            width += std::abs(x((k + 1) / 2) - x(0)) + std::abs(x(m) - x(m - k / 2));
+            break;
+        }
+        return width <= available;
+    };
+    qsizetype guess = 0;
+    while (guess < most && guessFits(guess + 1))
+        ++guess;
+
+    // The guess measured as it will be drawn (shaping may differ a little at the cut).
+    const auto fits = [&](qsizetype k) { return width(cut(line, k, mode), font) <= available; };
+    if (fits(guess)) {
+        if (guess >= most || !fits(guess + 1))
+            return cut(line, guess, mode);
+    } else if (guess > 0 && fits(guess - 1)) {
+        return cut(line, guess - 1, mode);
+    }
+    // Right-to-left text and other surprises: search by measuring.
     qsizetype low = 0; // fits (or nothing fits, and the ellipsis alone is shown)
     qsizetype high = most;
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
-        if (width(cut(line, middle, mode), font) <= available)
+        if (fits(middle))
             low = middle;
         else
             high = middle - 1;

@@ -92,6 +92,12 @@ QByteArray WindowRig::png(const QImage &image)
 
 void WindowRig::build()
 {
+    buildModel();
+    buildView();
+}
+
+void WindowRig::buildModel()
+{
     // The search field model's first delivery comes a moment after it is built.
     (void)QTest::qWaitFor([this] { return searchDeliveries > 0; });
     model = std::make_unique<ClipboardViewModel>(ClipboardViewModel::Collaborators{
@@ -101,7 +107,11 @@ void WindowRig::build()
     deliveriesAtTerm = 0;
     QObject::connect(model.get(), &ClipboardViewModel::filteredItemsChanged, model.get(),
                      [this] { ++resultDeliveries; });
-    (void)waitForResults();
+    (void)waitForResults(120000);
+}
+
+void WindowRig::buildView()
+{
     view = std::make_unique<AppView>(
         AppView::Collaborators{*model, search_, settings, imageCache, previewToggle});
 }
@@ -115,11 +125,11 @@ bool WindowRig::show(const QSize &size)
     return QTest::qWaitForWindowActive(view.get());
 }
 
-bool WindowRig::waitForResults()
+bool WindowRig::waitForResults(int timeoutMs)
 {
     return QTest::qWaitFor([this] {
         return model && model->searchTerm() == search_.searchTerm() && resultDeliveries > deliveriesAtTerm;
-    });
+    }, timeoutMs);
 }
 
 bool WindowRig::deliveryAfter(const std::function<void()> &change)
@@ -129,10 +139,10 @@ bool WindowRig::deliveryAfter(const std::function<void()> &change)
     return QTest::qWaitFor([&] { return resultDeliveries > before; });
 }
 
-bool WindowRig::search(const QString &term)
+bool WindowRig::search(const QString &term, int timeoutMs)
 {
     search_.setSearchTerm(term);
-    return waitForResults();
+    return waitForResults(timeoutMs);
 }
 
 } // namespace HistoryFixture

@@ -43,13 +43,16 @@ public:
 
     // Builds the list view model and the view (not shown); waits for the first results.
     void build();
+    // The two halves of build(): the model (waiting for its first results), then the view.
+    void buildModel();
+    void buildView();
     // Shows the view as a window of the history's scope and waits until it is active.
     bool show(const QSize &size = QSize(AppView::defaultWidth, AppView::defaultHeight));
 
     // Types a term into the search model and waits until its results are the list's.
-    bool search(const QString &term);
+    bool search(const QString &term, int timeoutMs = 5000);
     // Waits until the list view model has taken the results of its latest search.
-    bool waitForResults();
+    bool waitForResults(int timeoutMs = 5000);
     // Runs `change` (which makes the list view model search again) and waits for that delivery.
     bool deliveryAfter(const std::function<void()> &change);
 
