@@ -147,11 +147,14 @@ int history(const QString &out, const QString &dataHome)
         std::optional<ColorScheme> scheme;
         const char *term;
         int selected;
-    } shots[] = {{"history-window.png", ColorScheme::light, "", 1},
-                 {"history-window-dark.png", ColorScheme::dark, "re", 0}};
+        bool entries;
+    } shots[] = {{"history-window.png", ColorScheme::light, "", 1, true},
+                 {"history-window-dark.png", ColorScheme::dark, "re", 0, true},
+                 {"history-window-empty.png", ColorScheme::light, "", 0, false}};
     for (const auto &shot : shots) {
         HistoryFixture::WindowRig rig;
-        fill(rig, dataHome);
+        if (shot.entries)
+            fill(rig, dataHome);
         rig.settings.set(SettingsKeys::selectedColorScheme, shot.scheme);
         rig.build();
         Wallpaper wallpaper(shot.scheme == ColorScheme::dark);

@@ -24,7 +24,7 @@ public:
     static constexpr int textPixelSize = 16;
     static constexpr int captionPixelSize = 11;
     static constexpr int hintPixelSize = 14;
-    static constexpr int returnSymbolSize = 15;
+    static constexpr int returnSymbolSize = 16;
     static constexpr int cachedLines = 512;
     // The inset of a row's content from its highlight, on each side.
     static constexpr int contentInset = 6;

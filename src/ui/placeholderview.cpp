@@ -13,11 +13,14 @@ PlaceholderView::PlaceholderView(const QString &symbol, const QString &text, QWi
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_text->setMaximumWidth(textMaximumWidth);
+    // A fixed width lets the layout give the wrapped lines their height.
+    m_text->setFixedWidth(textMaximumWidth);
     m_text->setForegroundRole(QPalette::PlaceholderText);
     QFont font = m_text->font();
     font.setPixelSize(textPixelSize);
     m_text->setFont(font);
+    // An aligned item gets its hinted height: that of every wrapped line.
+    m_text->setMinimumHeight(m_text->heightForWidth(textMaximumWidth));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

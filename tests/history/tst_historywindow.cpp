@@ -89,6 +89,8 @@ private slots:
         QVERIFY(emptyStateOf(empty)->isVisible());
         QCOMPARE(emptyStateOf(empty)->text(), Strings::text("empty_space_text"));
         QCOMPARE(emptyStateOf(empty)->textFormat(), Qt::PlainText);
+        // Every wrapped line has room.
+        QVERIFY(emptyStateOf(empty)->height() >= emptyStateOf(empty)->heightForWidth(emptyStateOf(empty)->width()));
         QVERIFY(!listOf(empty)->isVisible());
         QVERIFY(fieldOf(empty)->isVisible()); // the search row stays above it
 
