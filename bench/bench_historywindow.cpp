@@ -4,6 +4,7 @@
 // the memory left after scrolling past a thousand image entries. Medians of several
 // runs; the goals are printed beside the figures.
 
+#include "support/benchtexts.h"
 #include "support/historywindowrig.h"
 
 #include "history/clipboardlistmodel.h"
@@ -33,18 +34,7 @@ namespace {
 
 constexpr int runs = 15;
 
-const QStringList words{"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india",
-                        "juliet", "kilo", "lima", "mike", "november", "oscar", "papa", "quebec", "romeo"};
-
-QString prose(QRandomGenerator &random, qsizetype size)
-{
-    QString text;
-    text.reserve(size + 16);
-    while (text.size() < size)
-        text += words.at(random.bounded(int(words.size()))) + u' ';
-    text.truncate(size);
-    return text;
-}
+using BenchTexts::prose;
 
 qint64 threadCpuNs()
 {

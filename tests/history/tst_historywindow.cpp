@@ -3,6 +3,7 @@
 // their identifiers.
 
 #include "support/historywindowrig.h"
+#include "support/temporaryxdgdata.h"
 
 #include "history/clipboarditemdelegate.h"
 #include "history/clipboardlistmodel.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 using HistoryFixture::WindowRig;
@@ -125,6 +128,8 @@ private slots:
         rig.settings.set(SettingsKeys::showScrollbar, true);
         QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(list->visualRect(list->model()->index(2, 0)).height(), 42);
+        QCOMPARE(list->visualRect(list->model()->index(2, 0)).width(), list->viewport()->width());
         // The list never takes the caret from the search field.
         QCOMPARE(list->focusPolicy(), Qt::NoFocus);
     }
@@ -371,6 +376,34 @@ private slots:
         QTRY_COMPARE(windowColor(rig.view.get()), dark);
         QApplication::setPalette(Palettes::light());
         QTRY_COMPARE(windowColor(rig.view.get()), light);
+    }
+
+    // Another program's name shows as written in the icon's tooltip; badges explain themselves.
+    void toolTipsShowNamesAsWritten()
+    {
+        TemporaryXdgData xdg;
+        const QString entry = TemporaryXdgData::writeFile(
+            xdg.homeApplications() + QStringLiteral("/org.example.Tricky.desktop"),
+            "[Desktop Entry]\nType=Application\nName=<img src=x> <b>Tricky</b>\nExec=true\n");
+        WindowRig rig;
+        rig.storeFile(QStringLiteral("/tmp/notes.txt"), QUrl::fromLocalFile(entry));
+        rig.build();
+        QVERIFY(rig.show());
+        QListView *list = listOf(rig);
+        const QRect rowRect = list->visualRect(list->model()->index(0, 0));
+        const ClipboardItemLayout layout = rig.view->clipboardView()->delegate()->layoutFor(0, rowRect, list->font());
+        const auto tipAt = [&](const QPoint &point) {
+            QHelpEvent help(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+            QCoreApplication::sendEvent(list->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QTextDocument shown;
+        shown.setHtml(tipAt(layout.icon.center()));
+        QCOMPARE(shown.toPlainText(), QStringLiteral("<img src=x> <b>Tricky</b>"));
+        QCOMPARE(layout.badges.size(), 1);
+        shown.setHtml(tipAt(layout.badges.at(0).rect.center()));
+        QCOMPARE(shown.toPlainText(), Strings::text("file_string"));
+        QToolTip::hideText();
     }
 
     // Pixels: the selected row is drawn on the highlight colour, the others on the backdrop.

@@ -1,6 +1,6 @@
 #include "platform/x11/x11compositorprobe.h"
 
-#include <QGuiApplication>
+#include "platform/x11/x11display.h"
 
 #include <xcb/xcb.h>
 
@@ -14,33 +14,14 @@ struct FreeDeleter
     void operator()(void *p) const { std::free(p); }
 };
 
-xcb_connection_t *connection()
-{
-    if (!qGuiApp)
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-int screenNumber()
-{
-    int screen = 0;
-    char *host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
-        screen = 0;
-    std::free(host);
-    return screen;
-}
-
 } // namespace
 
 bool X11CompositorProbe::isCompositing() const
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = X11Display::applicationConnection();
     if (!c)
         return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber());
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(X11Display::applicationScreenNumber());
     std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
     // only_if_exists: no atom means no compositor ever announced itself.

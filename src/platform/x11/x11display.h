@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 typedef struct _XDisplay Display;
+typedef struct xcb_connection_t xcb_connection_t;
 
 // A connection of its own to an X display, open for one short task and closed
 // with the object. Its own connection sees the current keymap: Qt's display
@@ -23,6 +24,10 @@ public:
     // The display the application runs on; empty when Qt does not run on X11
     // (offscreen, native Wayland).
     static QByteArray applicationDisplayName();
+    // Qt's own connection to the X server; null when Qt does not run on X11.
+    static xcb_connection_t *applicationConnection();
+    // The screen the application's display names (":0.1" is screen 1); 0 when it names none.
+    static int applicationScreenNumber();
 
 private:
     Display *m_display = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/x11/x11workspace.h"
 
+#include "platform/x11/x11display.h"
 #include "platform/xdg/desktopentryindex.h"
 #include "platform/xdg/fileicons.h"
 #include "platform/xdg/settingsaddressmapper.h"
@@ -27,20 +28,12 @@ using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t *connection()
 {
-    if (!qGuiApp)
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    return X11Display::applicationConnection();
 }
 
 xcb_window_t rootWindow(xcb_connection_t *c)
 {
-    int screen = 0;
-    char *host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
-        screen = 0;
-    std::free(host);
+    const int screen = X11Display::applicationScreenNumber();
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; it.rem > 0; xcb_screen_next(&it), ++i) {
         if (i == screen)
