@@ -13,7 +13,7 @@ VisualEffectView::VisualEffectView(int material, int blendingMode, QWidget *pare
     setAttribute(Qt::WA_StyledBackground, false);
 }
 
-void VisualEffectView::update(int material, int blendingMode)
+void VisualEffectView::updateEffect(int material, int blendingMode)
 {
     m_material = material;
     m_blendingMode = blendingMode;

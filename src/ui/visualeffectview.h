@@ -29,7 +29,7 @@ public:
     int material() const { return m_material; }
     int blendingMode() const { return m_blendingMode; }
     // Sets both again, as on every update of the view.
-    void update(int material, int blendingMode);
+    void updateEffect(int material, int blendingMode);
 
     // Whether its window was readied for translucency before it first showed.
     bool isTranslucent() const;

@@ -138,7 +138,7 @@ private slots:
         VisualEffectView view(7, 1);
         QCOMPARE(view.material(), 7);
         QCOMPARE(view.blendingMode(), 1);
-        view.update(VisualEffectView::underWindowBackground, VisualEffectView::behindWindow);
+        view.updateEffect(VisualEffectView::underWindowBackground, VisualEffectView::behindWindow);
         QCOMPARE(view.material(), 21);
         QCOMPARE(view.blendingMode(), 0);
     }
