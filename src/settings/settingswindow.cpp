@@ -1,19 +1,16 @@
 #include "settings/settingswindow.h"
 
 #include "platform/settingsbackend.h"
-#include "vocabulary/resourcenames.h"
+#include "ui/symbols.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
-#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
-#include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,23 +18,6 @@
 namespace {
 
 constexpr int pageMargin = 20;
-
-// A black symbol drawn in `colour`, sharp at one and two device pixels per pixel.
-void addTinted(QIcon &icon, QSvgRenderer &renderer, const QColor &colour, QIcon::State state)
-{
-    for (const int scale : {1, 2}) {
-        const int side = SettingsWindow::symbolSize * scale;
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(0, 0, side, side));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), colour);
-        painter.end();
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap, QIcon::Normal, state);
-    }
-}
 
 QWidget *spacer()
 {
@@ -223,17 +203,19 @@ void SettingsWindow::changeEvent(QEvent *event)
 void SettingsWindow::paintSymbols()
 {
     const QPalette palette = m_toolBar->palette();
+    const QSize size(symbolSize, symbolSize);
     for (const Page &page : std::as_const(m_panes)) {
-        const QString path = ResourceNames::symbolPath(page.pane.symbolName);
-        QSvgRenderer renderer;
-        if (!QFile::exists(path) || !renderer.load(path)) {
-            page.action->setIcon(QIcon::fromTheme(page.pane.fallbackIconName));
-            continue;
-        }
+        const QString name = page.pane.symbolName;
         // The selected pane's symbol in the accent colour, the others in the text colour.
         QIcon icon;
-        addTinted(icon, renderer, palette.color(QPalette::ButtonText), QIcon::Off);
-        addTinted(icon, renderer, palette.color(QPalette::Highlight), QIcon::On);
-        page.action->setIcon(icon);
+        for (const qreal scale : {1.0, 2.0}) {
+            const QPixmap off = Symbols::tinted(name, size, scale, palette.color(QPalette::ButtonText));
+            if (off.isNull())
+                break;
+            icon.addPixmap(off, QIcon::Normal, QIcon::Off);
+            icon.addPixmap(Symbols::tinted(name, size, scale, palette.color(QPalette::Highlight)), QIcon::Normal,
+                           QIcon::On);
+        }
+        page.action->setIcon(icon.isNull() ? QIcon::fromTheme(page.pane.fallbackIconName) : icon);
     }
 }

@@ -28,6 +28,9 @@ private slots:
                                   << QStringLiteral("Ctrl+3");
         QTest::newRow("the last hint") << QByteArray("⌘%lld") << qint64(9) << QStringLiteral("Ctrl+%lld")
                                        << QStringLiteral("Ctrl+9");
+        QTest::newRow("accents, symbol, Greek and an emoji in a key")
+            << QByteArray("Café ⌘ Ωmega 👍🏽 %lld") << qint64(4)
+            << QStringLiteral("Ünïcödé key read back: %lld") << QStringLiteral("Ünïcödé key read back: 4");
         QTest::newRow("a missing UTF-8 key reads as itself")
             << QByteArray("⌘missing %lld") << qint64(2) << QStringLiteral("⌘missing %lld")
             << QStringLiteral("⌘missing 2");
