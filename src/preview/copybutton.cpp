@@ -1,0 +1,47 @@
+#include "preview/copybutton.h"
+
+#include "ui/palettes.h"
+#include "ui/symbols.h"
+#include "vocabulary/strings.h"
+
+#include <QPainter>
+
+CopyButton::CopyButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setToolTip(Strings::text("preview_copy_button"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CopyButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = m_hovered ? palette().color(QPalette::Text) : Palettes::secondaryText(palette());
+    if (isDown())
+        color.setAlphaF(color.alphaF() * 0.5f);
+    if (m_hovered) {
+        QColor wash = palette().color(QPalette::Text);
+        wash.setAlphaF(0.08f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+    }
+    const int offset = (buttonSize - symbolSize) / 2;
+    Symbols::paint(painter, QRect(offset, offset, symbolSize, symbolSize), QStringLiteral("doc.on.doc"), color);
+}
+
+void CopyButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CopyButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

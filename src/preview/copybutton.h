@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// The copy button of a recognised-content row: the "doc.on.doc" symbol in the
+// secondary text colour, darker under the pointer, with the copy help text.
+// It takes no focus: the preview window never holds the keyboard.
+class CopyButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    static constexpr int symbolSize = 14;
+    static constexpr int buttonSize = 20;
+
+    explicit CopyButton(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {buttonSize, buttonSize}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool m_hovered = false;
+};
