@@ -126,12 +126,13 @@ inline KeyEvent key(uint16_t code, uint32_t flags = 0, KeyEvent::Type type = Key
 class Fixture
 {
 public:
-    Fixture()
+    // The entries' view models run these recognisers (none by default).
+    explicit Fixture(std::vector<std::unique_ptr<SnipwiseDetectable>> detectors = noDetectors())
         : bridge(workspace)
         , settings(backend, bridge)
         , search(settings, makeDebounce())
         , searchManager(settings)
-        , snipwise(noDetectors())
+        , snipwise(std::move(detectors))
         , hotKeys(hotKeyStore)
         , provider(makeStore())
     {
