@@ -1,0 +1,208 @@
+// Building the preview of one entry, as the preview window does when an entry is
+// selected: the header, the recognised-content panels, the image and the text,
+// laid out, and the first screenful painted. Defaults on (long texts cut at 25,000
+// characters). "cold" is the first build for a fresh entry view model (its image
+// decoded then); "warm" is the median of later builds of the same entry.
+
+#include "support/historyfixture.h"
+#include "support/previewfixture.h"
+
+#include "platform/memory/scriptedalertpresenter.h"
+#include "preview/previewview.h"
+#include "preview/snipwise/colordetector.h"
+#include "preview/snipwise/datedetector.h"
+#include "preview/snipwise/jsondetector.h"
+#include "preview/windowvisibility.h"
+#include "ui/imagecache.h"
+#include "vocabulary/diagnostics.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int megabyte = 1 << 20;
+constexpr int warmRuns = 5;
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QStringLiteral("unknown");
+}
+
+void figure(const QString &name, double milliseconds, const char *goal)
+{
+    if (goal)
+        std::printf("%s: %.1f ms (goal %s)\n", qPrintable(name), milliseconds, goal);
+    else
+        std::printf("%s: %.1f ms\n", qPrintable(name), milliseconds);
+    std::fflush(stdout);
+}
+
+QString prose(qsizetype size)
+{
+    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog, 42 times. ");
+    QString text;
+    text.reserve(size);
+    while (text.size() < size)
+        text += (text.size() / sentence.size()) % 12 == 11 ? QStringLiteral("\n") : sentence;
+    text.truncate(size);
+    return text;
+}
+
+QString base64Blob(qsizetype size)
+{
+    QByteArray bytes(size * 3 / 4, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString minifiedJson(qsizetype size)
+{
+    QString text = QStringLiteral("[");
+    for (int i = 0; text.size() < size; ++i) {
+        if (i > 0)
+            text += u',';
+        text += QStringLiteral(R"({"id":%1,"name":"item %1","tags":["a","b"],"ok":true,"v":-1.5e3})").arg(i);
+    }
+    return text + u']';
+}
+
+// A photograph-like picture: smooth gradients with noise, which compresses about as badly as a photo.
+QByteArray picture(const QSize &size, const char *format, int noise)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator generator(11);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int r = (x * 255 / size.width() + int(generator.bounded(noise))) & 0xFF;
+            const int g = (y * 255 / size.height() + int(generator.bounded(noise))) & 0xFF;
+            const int b = ((x + y) * 127 / size.width() + int(generator.bounded(noise))) & 0xFF;
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+std::vector<std::unique_ptr<SnipwiseDetectable>> detectors()
+{
+    std::vector<std::unique_ptr<SnipwiseDetectable>> list;
+    list.push_back(std::make_unique<DateDetector>(PreviewFixture::fixedLocale("en_US", "UTC")));
+    list.push_back(std::make_unique<ColorDetector>());
+    list.push_back(std::make_unique<JsonDetector>());
+    return list;
+}
+
+struct Case
+{
+    QString name;
+    ItemData data;
+    const char *goal;
+};
+
+class Bench
+{
+public:
+    Bench() : history(detectors())
+    {
+        history.storeEntries({QStringLiteral("x")});
+        history.build();
+        PreviewFixture::waitForFirstResults(*history.model);
+        view = std::make_unique<PreviewView>(PreviewView::Collaborators{
+            *history.model, visibility, history.notifications, history.settings, imageCache, clipboard, alerts, roles,
+            roles, PreviewFixture::fixedLocale("en_US", "UTC")});
+        view->resize(PreviewView::fixedWidth, 445);
+        visibility.setVisible(true);
+        small = history.model->items().constFirst();
+    }
+
+    // Selecting the entry, building, laying out and painting the first screenful.
+    double build(const ClipboardItemViewModelPtr &item)
+    {
+        history.model->setSelectedItem(small);
+        QCoreApplication::processEvents();
+        QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+        QElapsedTimer timer;
+        timer.start();
+        history.model->setSelectedItem(item);
+        QCoreApplication::processEvents();
+        view->render(&frame);
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    void run(const Case &entry)
+    {
+        history.model->insertItem(std::make_shared<ClipboardItem>(entry.data, std::nullopt, std::nullopt,
+                                                                  QDateTime::currentDateTimeUtc()));
+        const ClipboardItemViewModelPtr item = history.model->items().constFirst();
+        figure(entry.name + QStringLiteral(", cold"), build(item), entry.goal);
+        std::vector<double> warm;
+        for (int i = 0; i < warmRuns; ++i)
+            warm.push_back(build(item));
+        std::sort(warm.begin(), warm.end());
+        figure(entry.name + QStringLiteral(", warm (median of 5)"), warm[warm.size() / 2], entry.goal);
+    }
+
+    HistoryFixture::Fixture history;
+    PreviewFixture::BoardClipboard clipboard;
+    ScriptedAlertPresenter alerts;
+    PreviewFixture::WindowRoles roles;
+    WindowVisibility visibility;
+    ImageCache imageCache{history.workspace};
+    std::unique_ptr<PreviewView> view;
+    ClipboardItemViewModelPtr small;
+};
+
+ItemData text(const QString &value)
+{
+    return {{PasteboardType::string, value.toUtf8()}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    diagnostics::setSink([](const QString &) {});
+    std::printf("load average: %s\n", qPrintable(loadAverage()));
+
+    const QByteArray png8 = picture({2400, 1600}, "PNG", 48);
+    const QByteArray png4k = picture({3840, 2160}, "PNG", 40);
+    const QByteArray jpeg = picture({4200, 2800}, "JPEG", 64);
+    std::printf("images: PNG 2400x1600 %.1f MB, PNG 3840x2160 %.1f MB, JPEG 4200x2800 %.1f MB\n",
+                png8.size() / double(megabyte), png4k.size() / double(megabyte), jpeg.size() / double(megabyte));
+
+    Bench bench;
+    const std::vector<Case> cases{
+        {QStringLiteral("1 MB prose"), text(prose(megabyte)), "50 ms"},
+        {QStringLiteral("1 MB base64 blob (one token)"), text(base64Blob(megabyte)), "50 ms"},
+        {QStringLiteral("1 MB minified JSON (panel + one line)"), text(minifiedJson(megabyte)), "50 ms"},
+        {QStringLiteral("date with its panel"), text(QStringLiteral("2023-11-14T22:13:20Z")), nullptr},
+        {QStringLiteral("PNG 2400x1600"), {{PasteboardType::png, png8}}, "150 ms"},
+        {QStringLiteral("PNG 3840x2160"), {{PasteboardType::png, png4k}}, nullptr},
+        {QStringLiteral("JPEG 4200x2800"), {{PasteboardType::jpeg, jpeg}}, nullptr},
+    };
+    for (const Case &entry : cases)
+        bench.run(entry);
+    std::printf("load average: %s\n", qPrintable(loadAverage()));
+    return 0;
+}
