@@ -8,6 +8,7 @@
 #include "support/previewfixture.h"
 
 #include "platform/memory/scriptedalertpresenter.h"
+#include "preview/previewcontentview.h"
 #include "preview/previewview.h"
 #include "preview/snipwise/colordetector.h"
 #include "preview/snipwise/datedetector.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -96,7 +98,7 @@ QByteArray picture(const QSize &size, const char *format, int noise)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
+    image.save(&buffer, format, qstrcmp(format, "JPEG") == 0 ? 90 : -1);
     return bytes;
 }
 
@@ -148,10 +150,21 @@ public:
 
     void run(const Case &entry)
     {
+        // The list's search selects the new entry when it delivers: out of sight, so
+        // that nothing of it is built before the first timed build.
+        visibility.setVisible(false);
         history.model->insertItem(std::make_shared<ClipboardItem>(entry.data, std::nullopt, std::nullopt,
                                                                   QDateTime::currentDateTimeUtc()));
+        PreviewFixture::waitForFirstResults(*history.model);
+        history.model->setSelectedItem(small);
+        visibility.setVisible(true);
         const ClipboardItemViewModelPtr item = history.model->items().constFirst();
         figure(entry.name + QStringLiteral(", cold"), build(item), entry.goal);
+        const bool image = entry.data.constFirst().type != PasteboardType::string;
+        if (!view->content() || (image && !view->content()->imageView())) {
+            std::printf("!! %s: the preview shows nothing of it\n", qPrintable(entry.name));
+            std::exit(1);
+        }
         std::vector<double> warm;
         for (int i = 0; i < warmRuns; ++i)
             warm.push_back(build(item));
@@ -186,7 +199,7 @@ int main(int argc, char **argv)
     std::printf("load average: %s\n", qPrintable(loadAverage()));
 
     const QByteArray png8 = picture({2400, 1600}, "PNG", 48);
-    const QByteArray png4k = picture({3840, 2160}, "PNG", 40);
+    const QByteArray png4k = picture({3840, 2160}, "PNG", 16);
     const QByteArray jpeg = picture({4200, 2800}, "JPEG", 64);
     std::printf("images: PNG 2400x1600 %.1f MB, PNG 3840x2160 %.1f MB, JPEG 4200x2800 %.1f MB\n",
                 png8.size() / double(megabyte), png4k.size() / double(megabyte), jpeg.size() / double(megabyte));

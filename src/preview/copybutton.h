@@ -10,7 +10,7 @@ class CopyButton : public QAbstractButton
     Q_OBJECT
 public:
     static constexpr int symbolSize = 14;
-    static constexpr int buttonSize = 20;
+    static constexpr int buttonSize = 18;
 
     explicit CopyButton(QWidget *parent = nullptr);
 

@@ -9,10 +9,14 @@
 #include "vocabulary/strings.h"
 
 #include <QLabel>
+#include <QFontMetrics>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
+// Centred lines of at most `maximumWidth`, as tall as the wrapped text.
 QLabel *secondaryLabel(const QString &text, int pixelSize, int maximumWidth)
 {
     auto *label = new QLabel(text);
@@ -20,10 +24,12 @@ QLabel *secondaryLabel(const QString &text, int pixelSize, int maximumWidth)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setForegroundRole(QPalette::PlaceholderText);
-    label->setMaximumWidth(maximumWidth);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);
+    const QFontMetrics metrics(font);
+    const int width = std::min(maximumWidth, metrics.horizontalAdvance(text) + 2);
+    label->setFixedSize(width, label->heightForWidth(width));
     return label;
 }
 

@@ -48,6 +48,8 @@ void SnipwisePanel::addValueRow(const char *labelKey, const QString &value)
     // The placeholder role is the palettes' secondary text, and follows a change of scheme.
     label->setForegroundRole(QPalette::PlaceholderText);
     QLabel *valueLabel = plainLabel(value, valuePixelSize);
+    // The smaller label sits on the value's first baseline.
+    label->setContentsMargins(0, valueLabel->fontMetrics().ascent() - label->fontMetrics().ascent(), 0, 0);
     valueLabel->setWordWrap(true);
     CopyButton *button = addRow(labelKey, label, valueLabel);
     connect(button, &CopyButton::clicked, this, [this, value] { copyValue(m_clipboard, value); });
