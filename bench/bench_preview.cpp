@@ -1,14 +1,17 @@
 // Building the preview of one entry, as the preview window does when an entry is
 // selected: the header, the recognised-content panels, the image and the text,
 // laid out, and the first screenful painted. Defaults on (long texts cut at 25,000
-// characters). "cold" is the first build for a fresh entry view model (its image
-// decoded then); "warm" is the median of later builds of the same entry.
+// characters). An image is decoded off the main thread: "image shown" is the time
+// until it is in place and painted. "cold" is the first build of an entry (the
+// first layout of its text; fonts, ICU and the panels are warm from the entries
+// before); "warm" is the median of five later builds of the same entry.
 
 #include "support/historyfixture.h"
 #include "support/previewfixture.h"
 
 #include "platform/memory/scriptedalertpresenter.h"
 #include "preview/previewcontentview.h"
+#include "preview/previewimageview.h"
 #include "preview/previewview.h"
 #include "preview/snipwise/colordetector.h"
 #include "preview/snipwise/datedetector.h"
@@ -134,18 +137,32 @@ public:
         small = history.model->items().constFirst();
     }
 
-    // Selecting the entry, building, laying out and painting the first screenful.
-    double build(const ClipboardItemViewModelPtr &item)
+    struct Timing
+    {
+        double built = 0;  // selected, built, laid out, first screenful painted
+        double shown = 0;  // and the image decoded off the main thread, in place and painted
+    };
+
+    Timing build(const ClipboardItemViewModelPtr &item)
     {
         history.model->setSelectedItem(small);
         QCoreApplication::processEvents();
         QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+        Timing timing;
         QElapsedTimer timer;
         timer.start();
         history.model->setSelectedItem(item);
         QCoreApplication::processEvents();
         view->render(&frame);
-        return double(timer.nsecsElapsed()) / 1e6;
+        timing.built = double(timer.nsecsElapsed()) / 1e6;
+        if (PreviewImageView *image = view->content() ? view->content()->imageView() : nullptr) {
+            while (image->isLoading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
+            view->render(&frame);
+        }
+        timing.shown = double(timer.nsecsElapsed()) / 1e6;
+        return timing;
     }
 
     void run(const Case &entry)
@@ -159,17 +176,28 @@ public:
         history.model->setSelectedItem(small);
         visibility.setVisible(true);
         const ClipboardItemViewModelPtr item = history.model->items().constFirst();
-        figure(entry.name + QStringLiteral(", cold"), build(item), entry.goal);
         const bool image = entry.data.constFirst().type != PasteboardType::string;
-        if (!view->content() || (image && !view->content()->imageView())) {
+        const Timing cold = build(item);
+        if (!view->content() || (image && !view->content()->imageView()->hasImage())) {
             std::printf("!! %s: the preview shows nothing of it\n", qPrintable(entry.name));
             std::exit(1);
         }
-        std::vector<double> warm;
+        std::vector<Timing> warm;
         for (int i = 0; i < warmRuns; ++i)
             warm.push_back(build(item));
-        std::sort(warm.begin(), warm.end());
-        figure(entry.name + QStringLiteral(", warm (median of 5)"), warm[warm.size() / 2], entry.goal);
+        const auto median = [&warm](double Timing::*part) {
+            std::vector<double> values;
+            for (const Timing &timing : warm)
+                values.push_back(timing.*part);
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        figure(entry.name + QStringLiteral(", built, cold"), cold.built, entry.goal);
+        figure(entry.name + QStringLiteral(", built, warm (median of 5)"), median(&Timing::built), entry.goal);
+        if (image) {
+            figure(entry.name + QStringLiteral(", image shown, cold"), cold.shown, nullptr);
+            figure(entry.name + QStringLiteral(", image shown, warm (median of 5)"), median(&Timing::shown), nullptr);
+        }
     }
 
     HistoryFixture::Fixture history;

@@ -21,16 +21,9 @@ PreviewContentView::PreviewContentView(const ClipboardItemViewModel &viewModel, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    if (viewModel.isImage()) {
-        if (const std::optional<ClipboardItemViewModel::Image> image = viewModel.image()) {
-            const QSize shown = PreviewImageView::fittedSize(image->size, width - 2 * imagePadding);
-            if (!shown.isEmpty() && !image->pixels.isNull()) {
-                m_image = new PreviewImageView(image->pixels, shown);
-                layout->addSpacing(imagePadding);
-                layout->addWidget(m_image, 0, Qt::AlignHCenter);
-                layout->addSpacing(imagePadding + stackSpacing);
-            }
-        }
+    if (viewModel.isImage() && !viewModel.item()->isExcelText()) {
+        m_image = new PreviewImageView(viewModel.item()->data(), width, imagePadding, stackSpacing);
+        layout->addWidget(m_image);
     }
 
     // Sections are 16 apart and each panel 6 lower; a panel's symbol stands above

@@ -40,7 +40,7 @@ public:
     PreviewContentView(const ClipboardItemViewModel &viewModel, int width, const Services &services,
                        QWidget *parent = nullptr);
 
-    // Null when the entry shows no image.
+    // Null when the entry is no image; hidden while its image is decoded, or when none can be.
     PreviewImageView *imageView() const { return m_image; }
     FadingTextView *textView() const { return m_text; }
 

@@ -10,6 +10,7 @@
 #include "preview/previewopening.h"
 #include "preview/windowvisibility.h"
 #include "ui/colorschememodifier.h"
+#include "ui/slimscrollbarstyle.h"
 #include "ui/visualeffectview.h"
 
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ PreviewView::PreviewView(Collaborators collaborators, QWidget *parent)
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->viewport()->setAutoFillBackground(false);
+    SlimScrollBarStyle::apply(m_scrollArea->verticalScrollBar());
     m_stack->addWidget(m_emptyState);
     m_stack->addWidget(m_scrollArea);
     applyScrollbarSetting();

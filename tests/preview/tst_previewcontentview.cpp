@@ -155,9 +155,16 @@ private slots:
         const auto viewModel = fixture.viewModel({{PasteboardType::png, png({1000, 500})}}, snipwise);
         const auto content = fixture.content(*viewModel);
         QCOMPARE(partsOf(*content), (QStringList{"PreviewImageView", "FadingTextView"}));
+        PreviewImageView *image = content->imageView();
+        // Decoded off the main thread; no room taken meanwhile.
+        QVERIFY(image->isHidden() || !image->isLoading());
+        QTRY_VERIFY(!image->isLoading());
+        QVERIFY(image->hasImage());
+        QVERIFY(!image->isHidden());
         // Fitted into the column less its padding, the aspect ratio kept.
         const int width = columnWidth - 2 * PreviewContentView::imagePadding;
-        QCOMPARE(content->imageView()->size(), QSize(width, width / 2));
+        QCOMPARE(image->imageRect(), QRect(PreviewContentView::imagePadding, PreviewContentView::imagePadding, width,
+                                           width / 2));
         QCOMPARE(content->textView()->textView()->toPlainText(), QString());
     }
 
@@ -167,7 +174,9 @@ private slots:
         const SnipwiseManager snipwise(detectorsFor({}));
         const auto viewModel = fixture.viewModel({{PasteboardType::png, png({100, 1000})}}, snipwise);
         const auto content = fixture.content(*viewModel);
-        QCOMPARE(content->imageView()->size(), QSize(45, 445)); // fitted into 332 x 445 by the entry's model
+        QTRY_VERIFY(!content->imageView()->isLoading());
+        // Fitted into 332 x 445 by the entry's model, narrow enough for the column.
+        QCOMPARE(content->imageView()->imageRect().size(), QSize(45, 445));
     }
 
     void imageThatCannotBeMadeIsLeftOut()
@@ -179,8 +188,22 @@ private slots:
                                                  snipwise);
         QVERIFY(viewModel->isImage());
         const auto content = fixture.content(*viewModel);
-        QCOMPARE(partsOf(*content), (QStringList{"SnipwiseColorView", "FadingTextView"}));
-        QVERIFY(!content->imageView());
+        QTRY_VERIFY(!content->imageView()->isLoading());
+        QVERIFY(!content->imageView()->hasImage());
+        QVERIFY(content->imageView()->isHidden());
+        QCOMPARE(content->imageView()->height(), 0);
+        QCOMPARE(partsOf(*content), (QStringList{"PreviewImageView", "SnipwiseColorView", "FadingTextView"}));
+    }
+
+    void droppedWhileDecoding()
+    {
+        Fixture fixture;
+        const SnipwiseManager snipwise(detectorsFor({}));
+        const auto viewModel = fixture.viewModel({{PasteboardType::png, png({3000, 2000})}}, snipwise);
+        fixture.content(*viewModel).reset(); // nothing arrives at a view that is gone
+        QTest::qWait(50);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
     }
 
     void fittedSizeNeverEnlarges()

@@ -11,6 +11,8 @@
 
 #include "platform/memory/memorycompositorprobe.h"
 #include "platform/memory/scriptedalertpresenter.h"
+#include "preview/previewcontentview.h"
+#include "preview/previewimageview.h"
 #include "preview/previewview.h"
 #include "preview/previewwindow.h"
 #include "preview/snipwise/colordetector.h"
@@ -181,6 +183,11 @@ int main(int argc, char **argv)
                              std::optional<ColorScheme>(shot.dark ? ColorScheme::dark : ColorScheme::light));
         history.model->setSelectedItem(history.model->items().at(shot.index));
         QCoreApplication::processEvents();
+        // An image is decoded off the main thread.
+        if (PreviewImageView *image = view->content() ? view->content()->imageView() : nullptr) {
+            while (image->isLoading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         if (shot.scrolledToEnd) {
             QScrollBar *bar = view->scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());
