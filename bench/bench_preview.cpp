@@ -13,9 +13,6 @@
 #include "preview/previewcontentview.h"
 #include "preview/previewimageview.h"
 #include "preview/previewview.h"
-#include "preview/snipwise/colordetector.h"
-#include "preview/snipwise/datedetector.h"
-#include "preview/snipwise/jsondetector.h"
 #include "preview/windowvisibility.h"
 #include "ui/imagecache.h"
 #include "vocabulary/diagnostics.h"
@@ -105,15 +102,6 @@ QByteArray picture(const QSize &size, const char *format, int noise)
     return bytes;
 }
 
-std::vector<std::unique_ptr<SnipwiseDetectable>> detectors()
-{
-    std::vector<std::unique_ptr<SnipwiseDetectable>> list;
-    list.push_back(std::make_unique<DateDetector>(PreviewFixture::fixedLocale("en_US", "UTC")));
-    list.push_back(std::make_unique<ColorDetector>());
-    list.push_back(std::make_unique<JsonDetector>());
-    return list;
-}
-
 struct Case
 {
     QString name;
@@ -124,7 +112,7 @@ struct Case
 class Bench
 {
 public:
-    Bench() : history(detectors())
+    Bench() : history(PreviewFixture::allDetectors(PreviewFixture::fixedLocale("en_US", "UTC")))
     {
         history.storeEntries({QStringLiteral("x")});
         history.build();

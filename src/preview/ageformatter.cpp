@@ -1,6 +1,6 @@
 #include "preview/ageformatter.h"
 
-#include "preview/icutimezone.h"
+#include "preview/snipwise/icutimezone.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/reldatefmt.h>

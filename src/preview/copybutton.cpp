@@ -10,6 +10,7 @@ CopyButton::CopyButton(QWidget *parent) : QAbstractButton(parent)
 {
     setToolTip(Strings::text("preview_copy_button"));
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repainted as the pointer comes and goes
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -18,10 +19,10 @@ void CopyButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = m_hovered ? palette().color(QPalette::Text) : Palettes::secondaryText(palette());
+    QColor color = underMouse() ? palette().color(QPalette::Text) : Palettes::secondaryText(palette());
     if (isDown())
         color.setAlphaF(color.alphaF() * 0.5f);
-    if (m_hovered) {
+    if (underMouse()) {
         QColor wash = palette().color(QPalette::Text);
         wash.setAlphaF(0.08f);
         painter.setPen(Qt::NoPen);
@@ -30,18 +31,4 @@ void CopyButton::paintEvent(QPaintEvent *)
     }
     const int offset = (buttonSize - symbolSize) / 2;
     Symbols::paint(painter, QRect(offset, offset, symbolSize, symbolSize), QStringLiteral("doc.on.doc"), color);
-}
-
-void CopyButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CopyButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

@@ -9,6 +9,7 @@ LinkButton::LinkButton(const QString &text, QWidget *parent) : QAbstractButton(p
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repainted as the pointer comes and goes
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -23,25 +24,11 @@ void LinkButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QFont shown = font();
-    shown.setUnderline(m_hovered);
+    shown.setUnderline(underMouse());
     painter.setFont(shown);
     QColor color = QColor::fromRgba(ColorAssets::AccentColor.value(Palettes::isDark(palette())));
     if (isDown())
         color.setAlphaF(0.6f);
     painter.setPen(color);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-}
-
-void LinkButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void LinkButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

@@ -1,6 +1,6 @@
 #include "preview/rfc2822formatter.h"
 
-#include "preview/icutimezone.h"
+#include "preview/snipwise/icutimezone.h"
 
 #include <QDateTime>
 #include <QLocale>

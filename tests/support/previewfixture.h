@@ -8,7 +8,9 @@
 #include "platform/inprocess/memorypasteboard.h"
 #include "preview/previewopening.h"
 #include "preview/settingswindowopening.h"
+#include "preview/snipwise/colordetector.h"
 #include "preview/snipwise/datedetector.h"
+#include "preview/snipwise/jsondetector.h"
 #include "vocabulary/pasteboardtype.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,16 @@ public:
 inline DateDetector::LocaleSource fixedLocale(const QString &localeName, const QByteArray &zone)
 {
     return [=] { return DateDetector::LocaleSettings{localeName, zone}; };
+}
+
+// The three recognisers of the program, dates read in the given locale and zone.
+inline std::vector<std::unique_ptr<SnipwiseDetectable>> allDetectors(const DateDetector::LocaleSource &locale)
+{
+    std::vector<std::unique_ptr<SnipwiseDetectable>> list;
+    list.push_back(std::make_unique<DateDetector>(locale));
+    list.push_back(std::make_unique<ColorDetector>());
+    list.push_back(std::make_unique<JsonDetector>());
+    return list;
 }
 
 // The list model's first search delivers after it is built and selects the first

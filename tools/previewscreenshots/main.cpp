@@ -15,9 +15,6 @@
 #include "preview/previewimageview.h"
 #include "preview/previewview.h"
 #include "preview/previewwindow.h"
-#include "preview/snipwise/colordetector.h"
-#include "preview/snipwise/datedetector.h"
-#include "preview/snipwise/jsondetector.h"
 #include "preview/windowvisibility.h"
 #include "ui/imagecache.h"
 #include "ui/visualeffectview.h"
@@ -91,15 +88,6 @@ QString longText()
     return text;
 }
 
-std::vector<std::unique_ptr<SnipwiseDetectable>> detectors()
-{
-    std::vector<std::unique_ptr<SnipwiseDetectable>> list;
-    list.push_back(std::make_unique<DateDetector>(PreviewFixture::fixedLocale("en_GB", "Europe/Berlin")));
-    list.push_back(std::make_unique<ColorDetector>());
-    list.push_back(std::make_unique<JsonDetector>());
-    return list;
-}
-
 // The window's rounded shape, as a compositor would show it, on a transparent background.
 QImage rounded(const QImage &window)
 {
@@ -135,7 +123,8 @@ int main(int argc, char **argv)
         "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\nIcon=" + icon.toUtf8() + "\n");
     const QUrl source = QUrl::fromLocalFile(desktopFile);
 
-    HistoryFixture::Fixture history(detectors());
+    const DateDetector::LocaleSource locale = PreviewFixture::fixedLocale("en_GB", "Europe/Berlin");
+    HistoryFixture::Fixture history(PreviewFixture::allDetectors(locale));
     const auto add = [&](const ItemData &data, int minutesAgo, qint64 pasted) {
         auto item = std::make_shared<ClipboardItem>(data, std::nullopt, source, now.addSecs(-60 * minutesAgo));
         item->setTimesPasted(pasted);
@@ -168,7 +157,7 @@ int main(int argc, char **argv)
     PreviewWindow window;
     VisualEffectView::prepareWindow(&window, MemoryCompositorProbe(false));
     auto *view = new PreviewView({*history.model, visibility, history.notifications, history.settings, imageCache,
-                                  clipboard, alerts, roles, roles, PreviewFixture::fixedLocale("en_GB", "Europe/Berlin"),
+                                  clipboard, alerts, roles, roles, locale,
                                   [] { return now; }});
     window.setContentView(view);
     QObject::connect(&window, &ObservableWindow::visibilityChanged, &visibility, &WindowVisibility::setVisible);

@@ -1,5 +1,6 @@
 #include "preview/snipwise/datedetector.h"
 
+#include "preview/snipwise/icutimezone.h"
 #include "vocabulary/graphemes.h"
 
 #include <QTimeZone>
@@ -83,15 +84,6 @@ icu::UnicodeString aliasOf(const QString &text)
     return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
 }
 
-std::unique_ptr<icu::TimeZone> makeTimeZone(const QByteArray &zoneId)
-{
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.toStdString())));
-    if (!zone || *zone == icu::TimeZone::getUnknown())
-        zone.reset(icu::TimeZone::createDefault());
-    return zone;
-}
-
 // Strict, proleptic Gregorian (no switch to Julian dates before 1582).
 std::unique_ptr<icu::SimpleDateFormat> makeFormatter(const char16_t *pattern, const icu::Locale &locale,
                                                      const icu::TimeZone &zone)
@@ -167,7 +159,7 @@ void DateDetector::Impl::build(const LocaleSettings &settings)
     // Gregorian years in every locale (a Buddhist or Persian calendar would misread
     // 2024-01-02); names and conventions stay the user's.
     const icu::Locale locale((baseName.toStdString() + "@calendar=gregorian;numbers=latn").c_str());
-    const std::unique_ptr<icu::TimeZone> zone = makeTimeZone(settings.timeZoneId);
+    const std::unique_ptr<icu::TimeZone> zone = IcuTimeZone::make(settings.timeZoneId);
     const std::unique_ptr<icu::TimeZone> utc(icu::TimeZone::getGMT()->clone());
 
     weekdayWithOffset = makeFormatter(u"EEEE, dd-MMM-yy HH:mm:ss xxxx", locale, *zone);

@@ -1,4 +1,4 @@
-#include "preview/icutimezone.h"
+#include "preview/snipwise/icutimezone.h"
 
 #include <unicode/timezone.h>
 
