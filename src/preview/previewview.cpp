@@ -4,10 +4,12 @@
 #include "core/settings.h"
 #include "history/clipboardviewmodel.h"
 #include "preview/ageformatter.h"
+#include "preview/fadingtextview.h"
 #include "preview/previewcontentview.h"
 #include "preview/previewemptystateview.h"
 #include "preview/previewheaderview.h"
 #include "preview/previewopening.h"
+#include "preview/selectabletextview.h"
 #include "preview/windowvisibility.h"
 #include "ui/colorschememodifier.h"
 #include "ui/slimscrollbarstyle.h"
@@ -93,6 +95,15 @@ void PreviewView::autoOpenPreviewIfNeeded()
         openIfHistoryShows();
     if (m_services.settings.get(SettingsKeys::autoOpenSnipwise) && !item->snipwiseResults().empty())
         openIfHistoryShows();
+}
+
+bool PreviewView::copySelectedText()
+{
+    SelectableTextView *text = m_content ? m_content->textView()->textView() : nullptr;
+    if (!text || !text->textCursor().hasSelection())
+        return false;
+    text->copy();
+    return true;
 }
 
 void PreviewView::scheduleRebuild()

@@ -66,6 +66,11 @@ public:
 
     void autoOpenPreviewIfNeeded();
 
+    // Copies the text selected in the preview, as plain text; false when none is.
+    // The preview window takes no keyboard input, so its Ctrl+C reaches the history
+    // window: that one hands it on while its own field has nothing selected.
+    bool copySelectedText();
+
     // What is shown now; null when not shown.
     PreviewEmptyStateView *emptyState() const;
     PreviewHeaderView *header() const { return m_header; }

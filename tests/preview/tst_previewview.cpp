@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -282,6 +284,28 @@ private slots:
         QCOMPARE(fixture.roles.previewShows, 1);
         fixture.history.model->setSelectedItem(nullptr);
         QCOMPARE(fixture.roles.previewShows, 1);
+    }
+
+    void copiesTheSelectedText()
+    {
+        Fixture fixture;
+        fixture.build({fixture.entry(text("take only\u00A0this part"), 0)});
+        QVERIFY(!fixture.view->copySelectedText()); // nothing shown
+        fixture.visibility.setVisible(true);
+        fixture.select(0);
+        fixture.settle();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QVERIFY(!fixture.view->copySelectedText()); // nothing selected
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+        SelectableTextView *text = fixture.view->content()->textView()->textView();
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(5);
+        cursor.setPosition(14, QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+        QVERIFY(fixture.view->copySelectedText());
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("only\u00A0this"));
     }
 
     void scrollbarFollowsItsSetting()
