@@ -1,7 +1,6 @@
 #include "preview/linkbutton.h"
 
 #include "ui/palettes.h"
-#include "vocabulary/colorassets.h"
 
 #include <QPainter>
 
@@ -26,7 +25,7 @@ void LinkButton::paintEvent(QPaintEvent *)
     QFont shown = font();
     shown.setUnderline(underMouse());
     painter.setFont(shown);
-    QColor color = QColor::fromRgba(ColorAssets::AccentColor.value(Palettes::isDark(palette())));
+    QColor color = Palettes::accentColor(palette());
     if (isDown())
         color.setAlphaF(0.6f);
     painter.setPen(color);

@@ -2,7 +2,6 @@
 
 #include "ui/palettes.h"
 #include "ui/symbols.h"
-#include "vocabulary/colorassets.h"
 
 #include <QPainter>
 
@@ -28,7 +27,7 @@ void RectangleWithSymbol::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = QColor::fromRgba(ColorAssets::AccentColor.value(Palettes::isDark(palette())));
+    const QColor accent = Palettes::accentColor(palette());
     QPen pen(accent, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
