@@ -53,7 +53,7 @@ PreviewHeaderView::PreviewHeaderView(const ClipboardItemViewModel &viewModel, co
 
     QVBoxLayout *leading = column();
     if (const std::optional<QString> name = viewModel.sourceAppName(); name && !name->isEmpty()) {
-        m_name = line(*name, QStringLiteral("PreviewAppName"), 13, false);
+        m_name = line(*name, QStringLiteral("PreviewAppName"), 14, false);
         leading->addWidget(m_name);
     }
     m_subtitle = line(viewModel.subtitle(), QStringLiteral("PreviewSubtitle"), 11, true);

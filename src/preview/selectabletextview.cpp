@@ -21,6 +21,9 @@ SelectableTextView::SelectableTextView(const QString &text, int width, bool fade
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::ClickFocus);
+    QFont shown = font();
+    shown.setPixelSize(textPixelSize);
+    setFont(shown);
     document()->setDocumentMargin(0);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setLineWrapMode(QTextEdit::FixedPixelWidth);

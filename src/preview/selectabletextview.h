@@ -16,6 +16,7 @@ class SelectableTextView : public QTextEdit
 public:
     static constexpr qreal fadeStart = 0.99;
     static constexpr qreal fadeEnd = 0.995;
+    static constexpr int textPixelSize = 14;
 
     // The width is fixed first, so that the text is laid out once.
     SelectableTextView(const QString &text, int width, bool faded, QWidget *parent = nullptr);
