@@ -2,9 +2,9 @@
 // selected: the header, the recognised-content panels, the image and the text,
 // laid out, and the first screenful painted. Defaults on (long texts cut at 25,000
 // characters). An image is decoded off the main thread: "image shown" is the time
-// until it is in place and painted. "cold" is the first build of an entry (the
-// first layout of its text; fonts, ICU and the panels are warm from the entries
-// before); "warm" is the median of five later builds of the same entry.
+// until it is in place and painted. "cold" is the first build of an entry (its
+// text laid out, its image decoded for the first time), after one short preview
+// has paid what the process pays once; "warm" is the median of five later builds.
 
 #include "support/historyfixture.h"
 #include "support/previewfixture.h"
@@ -221,6 +221,12 @@ int main(int argc, char **argv)
                 png8.size() / double(megabyte), png4k.size() / double(megabyte), jpeg.size() / double(megabyte));
 
     Bench bench;
+    // What the first preview of the process pays once (fonts, ICU's rules), apart.
+    bench.history.model->insertItem(std::make_shared<ClipboardItem>(text(QStringLiteral("warm-up")), std::nullopt,
+                                                                    std::nullopt, QDateTime::currentDateTimeUtc()));
+    PreviewFixture::waitForFirstResults(*bench.history.model);
+    figure(QStringLiteral("first preview of the process (one short line)"),
+           bench.build(bench.history.model->items().constFirst()).built, nullptr);
     const std::vector<Case> cases{
         {QStringLiteral("1 MB prose"), text(prose(megabyte)), "50 ms"},
         {QStringLiteral("1 MB base64 blob (one token)"), text(base64Blob(megabyte)), "50 ms"},
