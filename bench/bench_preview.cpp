@@ -6,6 +6,7 @@
 // text laid out, its image decoded for the first time), after one short preview
 // has paid what the process pays once; "warm" is the median of five later builds.
 
+#include "benchreport.h"
 #include "support/historyfixture.h"
 #include "support/previewfixture.h"
 
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -35,19 +35,9 @@ namespace {
 constexpr int megabyte = 1 << 20;
 constexpr int warmRuns = 5;
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QStringLiteral("unknown");
-}
-
 void figure(const QString &name, double milliseconds, const char *goal)
 {
-    if (goal)
-        std::printf("%s: %.1f ms (goal %s)\n", qPrintable(name), milliseconds, goal);
-    else
-        std::printf("%s: %.1f ms\n", qPrintable(name), milliseconds);
-    std::fflush(stdout);
+    BenchReport::figure(name, milliseconds, "ms", goal ? QString::fromLatin1(goal) : QString());
 }
 
 QString prose(qsizetype size)
@@ -177,8 +167,7 @@ public:
             std::vector<double> values;
             for (const Timing &timing : warm)
                 values.push_back(timing.*part);
-            std::sort(values.begin(), values.end());
-            return values[values.size() / 2];
+            return BenchReport::percentile(values, 0.5);
         };
         figure(entry.name + QStringLiteral(", built, cold"), cold.built, entry.goal);
         figure(entry.name + QStringLiteral(", built, warm (median of 5)"), median(&Timing::built), entry.goal);
@@ -212,7 +201,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     diagnostics::setSink([](const QString &) {});
-    std::printf("load average: %s\n", qPrintable(loadAverage()));
+    BenchReport::loadAverage("start");
 
     const QByteArray png8 = picture({2400, 1600}, "PNG", 48);
     const QByteArray png4k = picture({3840, 2160}, "PNG", 16);
@@ -238,6 +227,6 @@ int main(int argc, char **argv)
     };
     for (const Case &entry : cases)
         bench.run(entry);
-    std::printf("load average: %s\n", qPrintable(loadAverage()));
+    BenchReport::loadAverage("end");
     return 0;
 }

@@ -5,12 +5,12 @@
 #include "support/previewfixture.h"
 #include "support/xvfbsession.h"
 
+#include "platform/x11/x11display.h"
 #include "preview/copybutton.h"
 #include "preview/previewwindow.h"
 #include "preview/snipwisecolorview.h"
 
 #include <QAbstractAnimation>
-#include <QtGui/qguiapplication_platform.h>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -22,8 +22,7 @@ namespace {
 
 xcb_connection_t *qtConnection()
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    return X11Display::applicationConnection();
 }
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)

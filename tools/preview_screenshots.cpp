@@ -1,10 +1,10 @@
-// Screenshots of the preview window for docs/ (scripts/screenshots-preview runs
+// Screenshots of the preview window for docs/ (scripts/screenshots preview runs
 // this under a private Xvfb): the history window with an entry of each kind
 // selected (colour, date, JSON, image, long text), the preview slid in beside
 // it, on a plain desktop background, grabbed from the screen as the server
 // shows them.
 //
-//   quobble-preview-screenshots <output folder>
+//   preview_screenshots <output folder>   (preview-*.png)
 
 #include "support/historywindowrig.h"
 #include "support/previewfixture.h"
@@ -242,7 +242,7 @@ int main(int argc, char **argv)
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: quobble-preview-screenshots <output folder>\n");
+        std::fprintf(stderr, "usage: preview_screenshots <output folder>\n");
         return 2;
     }
     const QString out = arguments.at(0);
