@@ -35,6 +35,11 @@ void PermissionsManager::requestPermission()
 
 void PermissionsManager::showPermissionAlert()
 {
+    // The alert says the right is missing. A request made while the right is
+    // there (the Accessibility page's button, pressed again before its poll
+    // ticked) must not claim that: probe first, as the first request's notice does.
+    if (isAccessibilityAllowed())
+        return;
     AlertSpec alert;
     alert.messageText = Strings::text("dialog_message");
     alert.informativeText = Strings::text("dialog_description");

@@ -32,6 +32,7 @@ public:
 
     bool isAccessibilityAllowed() override;
     void requestPermission() override;
+    // Shows nothing while the probe grants the right.
     void showPermissionAlert();
 
 private:

@@ -38,6 +38,7 @@ private slots:
     void firstRequestOfAProcessIsThePlatformsOwn()
     {
         MemoryEventPostingAccess access;
+        access.setGranted(false);
         ScriptedAlertPresenter alerts;
         MemoryWorkspace workspace;
         PermissionRequestState process;
@@ -71,6 +72,7 @@ private slots:
     void alertTextsAndButtons()
     {
         MemoryEventPostingAccess access;
+        access.setGranted(false);
         ScriptedAlertPresenter alerts;
         MemoryWorkspace workspace;
         PermissionRequestState state;
@@ -104,6 +106,7 @@ private slots:
         QFETCH(int, response);
         QFETCH(bool, opens);
         MemoryEventPostingAccess access;
+        access.setGranted(false);
         ScriptedAlertPresenter alerts;
         alerts.scriptResponse(response);
         MemoryWorkspace workspace;
@@ -120,6 +123,7 @@ private slots:
     void escapeOpensNothing()
     {
         MemoryEventPostingAccess access;
+        access.setGranted(false);
         EscapingPresenter alerts;
         MemoryWorkspace workspace;
         PermissionRequestState state;
@@ -129,6 +133,34 @@ private slots:
         spin();
         QCOMPARE(alerts.shown, 1);
         QCOMPARE(workspace.openedUrls(), QList<QUrl>{});
+    }
+
+    // The alert says the right is missing: never while the probe grants it (a
+    // request can come after the right is back, e.g. a second press of the
+    // Accessibility page's button before its poll has ticked).
+    void alertOnlyWhileTheProbeRefuses_data()
+    {
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("granted") << true << 0;
+        QTest::newRow("refused") << false << 1;
+    }
+    void alertOnlyWhileTheProbeRefuses()
+    {
+        QFETCH(bool, granted);
+        QFETCH(int, alerts);
+        MemoryEventPostingAccess access;
+        access.setGranted(granted);
+        ScriptedAlertPresenter presenter;
+        MemoryWorkspace workspace;
+        PermissionRequestState state;
+        state.isFirstPermissionRequest = false;
+        PermissionsManager manager(access, presenter, workspace, state);
+        manager.requestPermission();
+        spin();
+        QCOMPARE(presenter.shownAlerts().size(), alerts);
+        QCOMPARE(access.probes(), 1);
+        QCOMPARE(access.requests(), 0);
     }
 
     void pendingAlertIsDroppedWithItsManager()
