@@ -41,6 +41,9 @@ inline constexpr QLatin1StringView arrowLeftCircle{"arrow.left.circle"};
 inline constexpr QLatin1StringView arrowRightCircle{"arrow.right.circle"};
 inline constexpr QLatin1StringView xmarkCircle{"xmark.circle"};
 inline constexpr QLatin1StringView checkmarkCircle{"checkmark.circle"};
+inline constexpr QLatin1StringView playFill{"play.fill"};
+inline constexpr QLatin1StringView pauseFill{"pause.fill"};
+inline constexpr QLatin1StringView playRectangle{"play.rectangle"};
 } // namespace Symbol
 inline constexpr std::array symbols{
     Symbol::magnifyingGlass, Symbol::sidebarRight,   Symbol::clipboard,     Symbol::arrowUturnRight,
@@ -48,7 +51,7 @@ inline constexpr std::array symbols{
     Symbol::docTextMagnifyingGlass, Symbol::eyeSlash, Symbol::gear,         Symbol::shieldLeftHalfFilled,
     Symbol::paintPalette,    Symbol::keyboard,       Symbol::trash,         Symbol::plus,
     Symbol::minus,           Symbol::arrowLeftCircle, Symbol::arrowRightCircle, Symbol::xmarkCircle,
-    Symbol::checkmarkCircle};
+    Symbol::checkmarkCircle, Symbol::playFill,       Symbol::pauseFill,     Symbol::playRectangle};
 
 // Sounds: the stem "air_pump" and a number or "short"; ":/sounds/<name>.wav".
 inline constexpr QLatin1StringView soundStem{"air_pump"};
@@ -63,10 +66,17 @@ inline constexpr std::array sounds{itemCopiedSound, itemDeletedSound, itemPasted
 // Tutorial videos: the topic and "_quobble", extension "mp4", in the shared data folder.
 inline constexpr QLatin1StringView videoSuffix{"_quobble"};
 inline constexpr QLatin1StringView videoExtension{"mp4"};
-inline constexpr std::array videos{QLatin1StringView{"launch_quobble"},     QLatin1StringView{"paste_quobble"},
-                                   QLatin1StringView{"formatting_quobble"}, QLatin1StringView{"search_quobble"},
-                                   QLatin1StringView{"preview_quobble"},    QLatin1StringView{"settings_quobble"},
-                                   QLatin1StringView{"accessibility_quobble"}};
+namespace Video {
+inline constexpr QLatin1StringView launch{"launch_quobble"};
+inline constexpr QLatin1StringView paste{"paste_quobble"};
+inline constexpr QLatin1StringView formatting{"formatting_quobble"};
+inline constexpr QLatin1StringView search{"search_quobble"};
+inline constexpr QLatin1StringView preview{"preview_quobble"};
+inline constexpr QLatin1StringView settings{"settings_quobble"};
+inline constexpr QLatin1StringView accessibility{"accessibility_quobble"};
+} // namespace Video
+inline constexpr std::array videos{Video::launch,  Video::paste,    Video::formatting,   Video::search,
+                                   Video::preview, Video::settings, Video::accessibility};
 
 // The acknowledgements document, in the shared data folder.
 inline constexpr QLatin1StringView acknowledgements{"acknowledgements"};

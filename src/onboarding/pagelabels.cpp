@@ -1,0 +1,39 @@
+#include "onboarding/pagelabels.h"
+
+#include <QLabel>
+
+namespace PageLabels {
+namespace {
+
+QLabel *wrapping(const QString &text, Qt::TextFormat format, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(format);
+    label->setWordWrap(true);
+    label->setAlignment(alignment | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+QLabel *verbatim(const QString &text, Qt::Alignment alignment)
+{
+    return wrapping(text, Qt::PlainText, alignment);
+}
+
+QLabel *formatted(const QString &text, Qt::Alignment alignment)
+{
+    return wrapping(text, Qt::MarkdownText, alignment);
+}
+
+QLabel *title(const QString &text, int pixelSize)
+{
+    QLabel *label = verbatim(text);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace PageLabels

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/permissionsmanager.h"
+#include "core/settings.h"
+#include "core/systemappbridge.h"
+#include "onboarding/bundleresources.h"
+#include "onboarding/gettingstartedhost.h"
+#include "onboarding/gettingstartedview.h"
+#include "platform/loginitem.h"
+#include "platform/memory/memoryeventpostingaccess.h"
+#include "platform/memory/memorysettingsbackend.h"
+#include "platform/memory/memoryworkspace.h"
+#include "platform/memory/scriptedalertpresenter.h"
+#include "platform/qt/messageboxalertpresenter.h"
+#include "vocabulary/resourcenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+
+// A login item in memory that every switch over it follows; it can be told to fail.
+class FakeLoginItem : public LoginItem
+{
+public:
+    bool isEnabled() const override { return m_enabled; }
+    Status setEnabled(bool enabled) override
+    {
+        ++setCalls;
+        if (failing) {
+            emit changed(m_enabled);
+            return Status::failure(QStringLiteral("autostart folder is read-only"));
+        }
+        m_enabled = enabled;
+        emit changed(m_enabled);
+        return {};
+    }
+
+    bool failing = false;
+    int setCalls = 0;
+
+private:
+    bool m_enabled = false;
+};
+
+// The container and window manager as the Getting Started flow sees them: every
+// call recorded in order. start() enters the running state only when firstLaunch
+// reads false, as the container's start does.
+class RecordingHost : public GettingStartedHost
+{
+public:
+    explicit RecordingHost(Settings &settings) : m_settings(settings) {}
+
+    bool isRunning() const override { return running; }
+    void clearFirstLaunch() override
+    {
+        calls << QStringLiteral("clearFirstLaunch");
+        m_settings.set(SettingsKeys::firstLaunch, false);
+    }
+    void closeGettingStartedWindow() override
+    {
+        calls << QStringLiteral("closeGettingStartedWindow");
+        if (gettingStartedWindow)
+            gettingStartedWindow->hide();
+    }
+    void start() override
+    {
+        calls << QStringLiteral("start");
+        if (!m_settings.get(SettingsKeys::firstLaunch))
+            running = true;
+    }
+    void showAppWindow() override
+    {
+        calls << QStringLiteral("showAppWindow");
+        appWindow.show();
+    }
+    void quitApp() override { calls << QStringLiteral("quitApp"); }
+
+    QStringList calls;
+    bool running = false;
+    QWidget *gettingStartedWindow = nullptr;
+    QWidget appWindow;
+
+private:
+    Settings &m_settings;
+};
+
+// The fixture video under every tutorial video's name, in a folder of its own.
+class FixtureVideos
+{
+public:
+    FixtureVideos()
+    {
+        const QString fixture = QStringLiteral(QUOBBLE_FIXTURES_DIR "/video/fixture.mp4");
+        for (const QLatin1StringView name : ResourceNames::videos)
+            QFile::copy(fixture, QDir(m_folder.path()).filePath(ResourceNames::videoFileName(name)));
+    }
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// A Getting Started window as the window manager makes it: frameless, 550 by 640,
+// the root view filling it, over the in-memory platform layer. No videos unless a
+// folder is given; alerts recorded unless real message boxes are asked for.
+struct GettingStartedOptions
+{
+    QStringList resourceFolders;
+    QString appIconName = QString(ResourceNames::AppIcon);
+    bool messageBoxes = false;
+};
+
+struct GettingStartedFixture
+{
+    explicit GettingStartedFixture(const GettingStartedOptions &options = {})
+        : resources(options.resourceFolders)
+    {
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        AlertPresenter &presenter = options.messageBoxes ? static_cast<AlertPresenter &>(messageBoxes) : alerts;
+        view = new GettingStartedView({settings, host, loginItem, access, presenter, workspace, requestState,
+                                       resources, options.appIconName});
+        layout->addWidget(view);
+        window.resize(550, 640);
+        host.gettingStartedWindow = &window;
+    }
+
+    MemoryWorkspace workspace;
+    MemorySettingsBackend backend;
+    SystemAppBridge bridge{workspace};
+    Settings settings{backend, bridge};
+    RecordingHost host{settings};
+    FakeLoginItem loginItem;
+    MemoryEventPostingAccess access;
+    ScriptedAlertPresenter alerts;
+    PermissionRequestState requestState;
+    BundleResources resources;
+    QWidget window;
+    MessageBoxAlertPresenter messageBoxes{&window};
+    GettingStartedView *view = nullptr;
+};
