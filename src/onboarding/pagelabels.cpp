@@ -1,5 +1,6 @@
 #include "onboarding/pagelabels.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace PageLabels {
@@ -34,6 +35,20 @@ QLabel *title(const QString &text, int pixelSize)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+QWidget *column(QLabel *label, int width)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    label->setMaximumWidth(width);
+    // The label takes all it may; the two stretches share the rest.
+    layout->addStretch(1);
+    layout->addWidget(label, 1000);
+    layout->addStretch(1);
+    return row;
 }
 
 } // namespace PageLabels

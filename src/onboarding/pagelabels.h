@@ -4,6 +4,7 @@
 #include <Qt>
 
 class QLabel;
+class QWidget;
 
 // The texts of the Getting Started pages and the About window. A label's format
 // is always set: QLabel would otherwise guess, and a verbatim text holding a tag
@@ -23,5 +24,9 @@ QLabel *verbatim(const QString &text, Qt::Alignment alignment = Qt::AlignHCenter
 QLabel *formatted(const QString &text, Qt::Alignment alignment = Qt::AlignHCenter);
 // A page's title: verbatim and bold.
 QLabel *title(const QString &text, int pixelSize = title3PixelSize);
+
+// A text in a centred column of at most `width`: as wide as the column (a wrapping
+// label left to its own size hint wraps early), centred in whatever width is given.
+QWidget *column(QLabel *label, int width);
 
 } // namespace PageLabels

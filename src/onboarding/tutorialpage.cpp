@@ -34,7 +34,6 @@ TutorialPage::TutorialPage(const QString &viewName, const QString &title, int sp
 {
     setObjectName(viewName);
     setAccessibleName(viewName);
-    m_title->setMaximumWidth(maximumPageWidth);
     m_title->setObjectName(QStringLiteral("TitleText"));
     m_previous->setObjectName(QStringLiteral("PreviousButton"));
     m_continue->setObjectName(QStringLiteral("ContinueButton"));
@@ -45,7 +44,7 @@ TutorialPage::TutorialPage(const QString &viewName, const QString &title, int sp
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, defaultPadding, 0, defaultPadding);
     layout->setSpacing(6);
-    layout->addWidget(m_title);
+    layout->addWidget(PageLabels::column(m_title, maximumPageWidth));
     layout->addSpacing(titleBottomPadding);
     layout->addLayout(m_content);
     layout->addStretch(1);
@@ -59,9 +58,7 @@ void TutorialPage::addContent(QWidget *widget)
 
 void TutorialPage::addText(QLabel *label)
 {
-    // Full width up to the page's, centred: a wrapping label left to its own size hint wraps early.
-    label->setMaximumWidth(maximumPageWidth);
-    m_content->addWidget(label);
+    m_content->addWidget(PageLabels::column(label, maximumPageWidth));
 }
 
 void TutorialPage::addContentSpacing(int spacing)

@@ -26,8 +26,6 @@ WelcomeView::WelcomeView(const QString &iconName, QWidget *parent)
     m_description->setObjectName(QStringLiteral("welcome_description"));
     m_quit->setObjectName(QStringLiteral("QuitButton"));
     m_start->setObjectName(QStringLiteral("StartButton"));
-    for (QLabel *label : {m_message, m_description})
-        label->setMaximumWidth(TutorialPage::maximumPageWidth);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, TutorialPage::defaultPadding, 0, TutorialPage::defaultPadding);
@@ -38,8 +36,8 @@ WelcomeView::WelcomeView(const QString &iconName, QWidget *parent)
     layout->addStretch(1);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
-    texts->addWidget(m_message);
-    texts->addWidget(m_description);
+    texts->addWidget(PageLabels::column(m_message, TutorialPage::maximumPageWidth));
+    texts->addWidget(PageLabels::column(m_description, TutorialPage::maximumPageWidth));
     layout->addLayout(texts);
     layout->addStretch(1);
     layout->addWidget(makeNavigationRow(m_quit, m_start));
