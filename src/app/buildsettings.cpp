@@ -12,4 +12,14 @@ QUrl updateFeedUrl()
     return QUrl(QStringLiteral(QUOBBLE_UPDATE_FEED_URL));
 }
 
+QString websiteAddress()
+{
+    return QStringLiteral(QUOBBLE_WEBSITE_URL);
+}
+
+QString privacyAddress()
+{
+    return QStringLiteral(QUOBBLE_PRIVACY_URL);
+}
+
 } // namespace BuildSettings
