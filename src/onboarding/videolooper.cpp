@@ -30,11 +30,12 @@ VideoLooper::VideoLooper(const std::optional<QUrl> &url, QWidget *parent)
     if (!url || url->isEmpty())
         return;
 
+    setFixedSize(videoWidth, videoHeight + controlsGap + controlsHeight);
     // No audio output: the videos are silent, and no sound server is asked for.
     m_player = new QMediaPlayer(this);
     m_player->setLoops(QMediaPlayer::Infinite);
     m_videoWidget = new QVideoWidget(this);
-    m_videoWidget->setGeometry(rect());
+    m_videoWidget->setGeometry(0, 0, videoWidth, videoHeight);
     m_videoWidget->setAspectRatioMode(Qt::KeepAspectRatio);
     m_videoWidget->installEventFilter(this);
     m_player->setVideoOutput(m_videoWidget);
@@ -55,14 +56,9 @@ VideoLooper::~VideoLooper() = default;
 
 void VideoLooper::makeControls()
 {
-    // Over the video, which draws in a native window of its own: the bar must be
-    // one too to be stacked above it (without making the page's widgets native).
     m_controls = new QWidget(this);
     m_controls->setObjectName(QStringLiteral("VideoControls"));
-    m_controls->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    m_controls->setAttribute(Qt::WA_NativeWindow);
-    m_controls->setAutoFillBackground(true);
-    m_controls->setGeometry(0, videoHeight - controlsHeight, videoWidth, controlsHeight);
+    m_controls->setGeometry(0, videoHeight + controlsGap, videoWidth, controlsHeight);
 
     m_playButton = new QToolButton(m_controls);
     m_playButton->setObjectName(QStringLiteral("VideoPlayPauseButton"));
@@ -85,7 +81,7 @@ void VideoLooper::makeControls()
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &VideoLooper::updateControls);
 
     auto *layout = new QHBoxLayout(m_controls);
-    layout->setContentsMargins(4, 0, 12, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(m_playButton);
     layout->addWidget(m_position, 1);
@@ -96,18 +92,12 @@ void VideoLooper::updateControls()
 {
     if (!m_controls)
         return;
-    // A dark bar with light marks, whatever the window's scheme: it lies over the video.
-    QPalette colors = Palettes::dark();
-    colors.setColor(QPalette::Window, QColor(0x1C, 0x1C, 0x1E));
-    m_controls->setPalette(colors);
     const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
     const QString symbol = QString(playing ? ResourceNames::Symbol::pauseFill : ResourceNames::Symbol::playFill);
     m_playButton->setIcon(QIcon(Symbols::tinted(symbol, QSize(controlSymbolSize, controlSymbolSize),
-                                                devicePixelRatioF(), colors.color(QPalette::WindowText))));
+                                                devicePixelRatioF(), Palettes::secondaryText(palette()))));
     m_playButton->setToolTip(playing ? tr("Pause") : tr("Play"));
     m_controls->setVisible(m_pointerInside || m_pausedByUser);
-    if (m_controls->isVisible())
-        m_controls->raise();
 }
 
 void VideoLooper::togglePlayback()
@@ -126,25 +116,24 @@ void VideoLooper::togglePlayback()
 
 bool VideoLooper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_videoWidget) {
-        switch (event->type()) {
-        case QEvent::Enter:
-            m_pointerInside = true;
-            updateControls();
-            break;
-        case QEvent::Leave:
-            // Moving onto the bar is a leave of the video widget: keep the bar while the pointer is on it.
-            m_pointerInside = m_controls && m_controls->underMouse();
-            updateControls();
-            break;
-        case QEvent::MouseButtonRelease:
-            togglePlayback();
-            break;
-        default:
-            break;
-        }
-    }
+    // A click on the picture plays or pauses, as on most players.
+    if (watched == m_videoWidget && event->type() == QEvent::MouseButtonRelease)
+        togglePlayback();
     return QWidget::eventFilter(watched, event);
+}
+
+void VideoLooper::enterEvent(QEnterEvent *event)
+{
+    m_pointerInside = true;
+    updateControls();
+    QWidget::enterEvent(event);
+}
+
+void VideoLooper::leaveEvent(QEvent *event)
+{
+    m_pointerInside = false;
+    updateControls();
+    QWidget::leaveEvent(event);
 }
 
 void VideoLooper::showEvent(QShowEvent *event)
@@ -185,14 +174,15 @@ void VideoLooper::showPlaceholder()
     delete std::exchange(m_controls, nullptr);
     m_videoWidget->hide();
     std::exchange(m_videoWidget, nullptr)->deleteLater();
+    setFixedSize(videoWidth, videoHeight);
     update();
 }
 
 void VideoLooper::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !m_player)
-        update();
+    if (event->type() == QEvent::PaletteChange)
+        updateControls(); // the symbol follows the scheme
 }
 
 void VideoLooper::paintEvent(QPaintEvent *)

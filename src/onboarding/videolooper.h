@@ -14,15 +14,18 @@ class QVideoWidget;
 // no video, or one that cannot be played, it is a still placeholder of the same
 // size and owns no player.
 //
-// Its mini controls (play/pause and the position) sit over the bottom of the
-// video while the pointer is on it, or while the user has paused it.
+// Its mini controls (play/pause and the position) show in a slim row under the
+// video while the pointer is on the looper, or while the user has paused it; the
+// row keeps its place either way. They cannot lie over the picture: the video
+// draws in a native window of its own, above anything the widgets paint there.
 class VideoLooper : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int videoWidth = 500;
     static constexpr int videoHeight = 388;
-    static constexpr int controlsHeight = 26;
+    static constexpr int controlsHeight = 20;
+    static constexpr int controlsGap = 2;
 
     explicit VideoLooper(const std::optional<QUrl> &url, QWidget *parent = nullptr);
     ~VideoLooper() override;
@@ -38,6 +41,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -89,6 +89,7 @@ private slots:
         VideoLooper looper(QUrl::fromLocalFile(fixtureVideo));
         QVERIFY(looper.player());
         QCOMPARE(looper.player()->audioOutput(), nullptr);
+        QCOMPARE(looper.videoWidget()->size(), QSize(VideoLooper::videoWidth, VideoLooper::videoHeight));
         FrameWatch watch(looper);
         looper.show();
         QTRY_VERIFY_WITH_TIMEOUT(watch.frames > 0, mediaTimeout);
