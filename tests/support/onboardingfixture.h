@@ -112,6 +112,8 @@ struct GettingStartedOptions
     QStringList resourceFolders;
     QString appIconName = QString(ResourceNames::AppIcon);
     bool messageBoxes = false;
+    // The right to post key events; the fixture's MemoryEventPostingAccess when null.
+    EventPostingAccess *eventPostingAccess = nullptr;
 };
 
 struct GettingStartedFixture
@@ -123,7 +125,8 @@ struct GettingStartedFixture
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         AlertPresenter &presenter = options.messageBoxes ? static_cast<AlertPresenter &>(messageBoxes) : alerts;
-        view = new GettingStartedView({settings, host, loginItem, access, presenter, workspace, requestState,
+        EventPostingAccess &posting = options.eventPostingAccess ? *options.eventPostingAccess : access;
+        view = new GettingStartedView({settings, host, loginItem, posting, presenter, workspace, requestState,
                                        resources, options.appIconName});
         layout->addWidget(view);
         window.resize(550, 640);
