@@ -13,6 +13,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,6 +185,29 @@ private slots:
         QVERIFY(Palettes::isDark(about.view.versionLabel()->palette()));
         about.settings.set(SettingsKeys::selectedColorScheme, std::optional<ColorScheme>());
         QVERIFY(!Palettes::isDark(about.view.palette()));
+    }
+
+    // The support text's link is read in the light application palette; a dark window shows it in its own.
+    void linkReadsInTheDarkScheme()
+    {
+        AboutFixture about(configuration());
+        about.settings.set(SettingsKeys::selectedColorScheme, std::optional<ColorScheme>(ColorScheme::dark));
+        about.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about.view));
+        const QColor expected = about.view.supportLabel()->palette().color(QPalette::Link);
+        QCOMPARE(expected, Palettes::dark().color(QPalette::Link));
+        const auto *document = about.view.supportLabel()->findChild<QTextDocument *>();
+        QVERIFY(document);
+        QStringList links;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (!it.fragment().charFormat().isAnchor())
+                    continue;
+                links << it.fragment().text();
+                QCOMPARE(it.fragment().charFormat().foreground().color(), expected);
+            }
+        }
+        QCOMPARE(links.size(), 1);
     }
 
     void missingIconStillOpens()
