@@ -4,6 +4,7 @@
 #include "ui/symbols.h"
 #include "vocabulary/diagnostics.h"
 #include "vocabulary/resourcenames.h"
+#include "vocabulary/strings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ void VideoLooper::updateControls()
     const QString symbol = QString(playing ? ResourceNames::Symbol::pauseFill : ResourceNames::Symbol::playFill);
     m_playButton->setIcon(QIcon(Symbols::tinted(symbol, QSize(controlSymbolSize, controlSymbolSize),
                                                 devicePixelRatioF(), Palettes::secondaryText(palette()))));
-    m_playButton->setToolTip(playing ? tr("Pause") : tr("Play"));
+    m_playButton->setToolTip(Strings::text(playing ? "video_pause_button_help" : "video_play_button_help"));
     m_controls->setVisible(m_pointerInside || m_pausedByUser);
 }
 

@@ -219,7 +219,8 @@ private slots:
             "preview_tutorial_description", "settings_title", "settings_description", "accessibility_title",
             "accessibility_description_1", "accessibility_grant_permissions_button", "accessibility_description_2",
             "version_string", "copyright_string", "all_rights_reserved_string", "privacy_string",
-            "acknowledgements_string", "website_string", "support_message_1", "support_message_2"};
+            "acknowledgements_string", "website_string", "support_message_1", "support_message_2",
+            "video_play_button_help", "video_pause_button_help"};
         QStringList all;
         for (const char *key : keys) {
             const QString text = Strings::text(key);
