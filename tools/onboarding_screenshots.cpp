@@ -15,7 +15,7 @@
 #include "onboarding/gettingstartedhost.h"
 #include "onboarding/gettingstartedview.h"
 #include "onboarding/videolooper.h"
-#include "platform/loginitem.h"
+#include "platform/memory/memoryloginitem.h"
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryworkspace.h"
 #include "platform/qt/messageboxalertpresenter.h"
@@ -40,21 +40,6 @@
 #include <functional>
 
 namespace {
-
-class StillLoginItem : public LoginItem
-{
-public:
-    bool isEnabled() const override { return m_enabled; }
-    Status setEnabled(bool enabled) override
-    {
-        m_enabled = enabled;
-        emit changed(enabled);
-        return {};
-    }
-
-private:
-    bool m_enabled = false;
-};
 
 class StillHost : public GettingStartedHost
 {
@@ -146,7 +131,7 @@ int main(int argc, char **argv)
     SystemAppBridge bridge(workspace);
     Settings settings(backend, bridge);
     StillHost host;
-    StillLoginItem loginItem;
+    MemoryLoginItem loginItem;
     MessageBoxAlertPresenter alerts;
     XTestEventPostingAccess access(qgetenv("DISPLAY"), alerts);
     PermissionRequestState requestState;

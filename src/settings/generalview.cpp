@@ -13,6 +13,7 @@
 #include "settings/settingcombobox.h"
 #include "settings/settingslider.h"
 #include "settings/wrappingcheckbox.h"
+#include "ui/launchatlogintoggle.h"
 #include "vocabulary/strings.h"
 
 #include <QButtonGroup>
@@ -104,20 +105,9 @@ QWidget *GeneralView::makeLoginToggle()
 {
     m_loginToggle = new WrappingCheckBox(Strings::text("settings_launch_at_login_description"));
     m_loginToggle->setObjectName(QStringLiteral("LaunchAtLoginToggle"));
-    showLoginState(m_loginItem.isEnabled());
-    // The login item says what actually happened, so a change that failed snaps back.
-    connect(&m_loginItem, &LoginItem::changed, m_loginToggle, [this](bool enabled) { showLoginState(enabled); });
-    connect(m_loginToggle, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_loginItem.setEnabled(on))
-            showLoginState(m_loginItem.isEnabled());
-    });
+    // The same switch as the Getting Started startup page's: a change that failed snaps back.
+    LaunchAtLoginToggle::bind(m_loginToggle, m_loginItem);
     return m_loginToggle;
-}
-
-void GeneralView::showLoginState(bool enabled)
-{
-    const QSignalBlocker blocker(m_loginToggle);
-    m_loginToggle->setChecked(enabled);
 }
 
 QList<QWidget *> GeneralView::makeUpdateToggles()
@@ -263,7 +253,7 @@ void GeneralView::clearHistory()
 void GeneralView::showEvent(QShowEvent *event)
 {
     // The entry may have been changed by another program while the window was closed.
-    showLoginState(m_loginItem.isEnabled());
+    LaunchAtLoginToggle::showState(m_loginToggle, m_loginItem.isEnabled());
     SettingsContainer::showEvent(event);
 }
 

@@ -58,7 +58,6 @@ private:
     QList<QWidget *> makeHistoryRows();
     QList<QWidget *> makePasteTargetRows();
     QWidget *markdownHint(const char *key);
-    void showLoginState(bool enabled);
     void colourClearButton();
 
     Settings &m_settings;

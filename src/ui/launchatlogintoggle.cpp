@@ -6,16 +6,27 @@ LaunchAtLoginToggle::LaunchAtLoginToggle(LoginItem &loginItem, const QString &te
     : QCheckBox(text, parent), m_loginItem(loginItem)
 {
     setObjectName(QStringLiteral("LaunchAtLoginToggle"));
-    showState(m_loginItem.isEnabled());
-    connect(&m_loginItem, &LoginItem::changed, this, &LaunchAtLoginToggle::showState);
-    connect(this, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_loginItem.setEnabled(on))
-            showState(m_loginItem.isEnabled());
+    bind(this, m_loginItem);
+}
+
+void LaunchAtLoginToggle::bind(QAbstractButton *button, LoginItem &loginItem)
+{
+    showState(button, loginItem.isEnabled());
+    QObject::connect(&loginItem, &LoginItem::changed, button, [button](bool enabled) { showState(button, enabled); });
+    QObject::connect(button, &QAbstractButton::toggled, button, [button, &loginItem](bool on) {
+        if (!loginItem.setEnabled(on))
+            showState(button, loginItem.isEnabled());
     });
 }
 
-void LaunchAtLoginToggle::showState(bool enabled)
+void LaunchAtLoginToggle::showState(QAbstractButton *button, bool enabled)
 {
-    const QSignalBlocker blocker(this);
-    setChecked(enabled);
+    const QSignalBlocker blocker(button);
+    button->setChecked(enabled);
+}
+
+void LaunchAtLoginToggle::showEvent(QShowEvent *event)
+{
+    showState(this, m_loginItem.isEnabled());
+    QCheckBox::showEvent(event);
 }

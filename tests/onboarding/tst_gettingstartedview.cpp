@@ -403,14 +403,14 @@ private slots:
         QVERIFY(!toggle->isChecked());
 
         // A change that fails snaps back in both.
-        flow.loginItem.failing = true;
+        flow.loginItem.setFailure(QStringLiteral("autostart folder is read-only"));
         toggle->click();
         QVERIFY(!flow.loginItem.isEnabled());
         QVERIFY(!toggle->isChecked());
         QVERIFY(!generalPane.isChecked());
 
         // A page shown again reads the item's state.
-        flow.loginItem.failing = false;
+        flow.loginItem.setFailure(QString());
         generalPane.click();
         tutorialPage(flow)->continueButton()->click();
         tutorialPage(flow)->previousButton()->click();

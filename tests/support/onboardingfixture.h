@@ -6,8 +6,8 @@
 #include "onboarding/bundleresources.h"
 #include "onboarding/gettingstartedhost.h"
 #include "onboarding/gettingstartedview.h"
-#include "platform/loginitem.h"
 #include "platform/memory/memoryeventpostingaccess.h"
+#include "platform/memory/memoryloginitem.h"
 #include "platform/memory/memorysettingsbackend.h"
 #include "platform/memory/memoryworkspace.h"
 #include "platform/memory/scriptedalertpresenter.h"
@@ -21,30 +21,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
-
-// A login item in memory that every switch over it follows; it can be told to fail.
-class FakeLoginItem : public LoginItem
-{
-public:
-    bool isEnabled() const override { return m_enabled; }
-    Status setEnabled(bool enabled) override
-    {
-        ++setCalls;
-        if (failing) {
-            emit changed(m_enabled);
-            return Status::failure(QStringLiteral("autostart folder is read-only"));
-        }
-        m_enabled = enabled;
-        emit changed(m_enabled);
-        return {};
-    }
-
-    bool failing = false;
-    int setCalls = 0;
-
-private:
-    bool m_enabled = false;
-};
 
 // The container and window manager as the Getting Started flow sees them: every
 // call recorded in order. start() enters the running state only when firstLaunch
@@ -114,6 +90,8 @@ struct GettingStartedOptions
     bool messageBoxes = false;
     // The right to post key events; the fixture's MemoryEventPostingAccess when null.
     EventPostingAccess *eventPostingAccess = nullptr;
+    // Launch at login; the fixture's MemoryLoginItem when null.
+    LoginItem *loginItem = nullptr;
 };
 
 struct GettingStartedFixture
@@ -126,7 +104,8 @@ struct GettingStartedFixture
         layout->setContentsMargins(0, 0, 0, 0);
         AlertPresenter &presenter = options.messageBoxes ? static_cast<AlertPresenter &>(messageBoxes) : alerts;
         EventPostingAccess &posting = options.eventPostingAccess ? *options.eventPostingAccess : access;
-        view = new GettingStartedView({settings, host, loginItem, posting, presenter, workspace, requestState,
+        LoginItem &login = options.loginItem ? *options.loginItem : loginItem;
+        view = new GettingStartedView({settings, host, login, posting, presenter, workspace, requestState,
                                        resources, options.appIconName});
         layout->addWidget(view);
         window.resize(550, 640);
@@ -138,7 +117,7 @@ struct GettingStartedFixture
     SystemAppBridge bridge{workspace};
     Settings settings{backend, bridge};
     RecordingHost host{settings};
-    FakeLoginItem loginItem;
+    MemoryLoginItem loginItem;
     MemoryEventPostingAccess access;
     ScriptedAlertPresenter alerts;
     PermissionRequestState requestState;

@@ -52,11 +52,13 @@ public:
     Fixture() { history.build(); }
 
     // The panes read and write `settings` (the history's store unless another is given).
-    void build(Settings *settings = nullptr, AlertPresenter *presenter = nullptr)
+    // Launch at login is `loginItem` unless another is given.
+    void build(Settings *settings = nullptr, AlertPresenter *presenter = nullptr, LoginItem *login = nullptr)
     {
         Settings &store = settings ? *settings : history.settings;
+        LoginItem &launchAtLogin = login ? *login : loginItem;
         window = std::make_unique<SettingsWindow>(
-            SettingsPanes::makeAll({{store, updater, loginItem, presenter ? *presenter : alerts, *history.model,
+            SettingsPanes::makeAll({{store, updater, launchAtLogin, presenter ? *presenter : alerts, *history.model,
                                     history.notifications, history.workspace}, {}, {}}),
             &frames);
     }
