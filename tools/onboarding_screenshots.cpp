@@ -1,6 +1,6 @@
 // Shows the Getting Started window on every page and the About window, as the
 // window manager will host them, and saves a screenshot of each. Run by
-// scripts/screenshots-onboarding on a private X server with a window manager
+// scripts/screenshots onboarding on a private X server with a window manager
 // (unlike the settings panes, these need X11: a grab leaves video areas blank):
 // the pictures come from the root window, so the videos (drawn in native
 // windows of their own) and the window manager's frame are in them.
