@@ -172,6 +172,10 @@ private slots:
     void keymapChangeKeepsShortcutsOnTheirPositions();
     void modifierMapChangeRegrabs();
     void handlerDroppedWithItsContext();
+    void suspensionReleasesEveryGrabAtOnce();
+    void explicitNoneGrabsNothing();
+    void combinationHeldElsewhereIsRefused();
+    void describesKeysOfTheCurrentLayout();
 };
 
 // The shortcuts name positions: under the US layout the table's keycodes carry the
@@ -406,13 +410,15 @@ void TestX11HotKeyRegistrar::conflictIsReportedAndOthersWork()
     QCOMPARE(lines.lines(), expected);
 }
 
+// Only a hand-edited settings file can put two names on one combination: they
+// share one grab.
 void TestX11HotKeyRegistrar::twoNamesOnOneCombination()
 {
     MemorySettingsBackend store;
+    store.setValue(quickPaste2, QStringLiteral("9:0x120000"));
     X11HotKeyRegistrar registrar(store);
     ForeignClient other;
     LineCapture lines;
-    QVERIFY(registrar.setShortcut(quickPaste2, Shortcut{9, 0x120000}).ok());
     QObject context;
     int activations = 0, pastes = 0;
     registrar.onKeyUp(activate, &context, [&] { ++activations; });
@@ -462,7 +468,7 @@ void TestX11HotKeyRegistrar::recordedShortcutTakesEffectAtOnce()
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+b")});
     QTRY_COMPARE(calls, 1);
 
-    registrar.reset(activate);
+    QCOMPARE(registrar.reset({activate}), QList<HotKeyRegistrar::Blocked>{});
     settle();
     QVERIFY(other.heldElsewhere(keyV, super | shift));
     QVERIFY(!other.heldElsewhere(keyB, super | alt));
@@ -545,6 +551,114 @@ void TestX11HotKeyRegistrar::handlerDroppedWithItsContext()
     xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")});
     settle(300);
     QCOMPARE(calls, 0);
+}
+
+// Suspending lets every combination go before it returns, so another client can
+// take it at once; nothing fires meanwhile, and resuming takes back what is wanted.
+void TestX11HotKeyRegistrar::suspensionReleasesEveryGrabAtOnce()
+{
+    MemorySettingsBackend store;
+    X11HotKeyRegistrar registrar(store);
+    ForeignClient other;
+    QObject context;
+    int activations = 0, pastes = 0;
+    registrar.onKeyUp(activate, &context, [&] { ++activations; });
+    registrar.onKeyUp(quickPaste1, &context, [&] { ++pastes; });
+    registrar.setEnabled(quickPaste2, false);
+    settle();
+    QVERIFY(other.heldElsewhere(keyV, super | shift));
+
+    registrar.setSuspended(true);
+    QVERIFY(!other.heldElsewhere(keyV, super | shift));
+    QVERIFY(!other.heldElsewhere(keyX, super | shift));
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")});
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+x")});
+    // A keymap change while suspended takes nothing either.
+    QCOMPARE(XvfbSession::run({QStringLiteral("setxkbmap"), QStringLiteral("us")}).exitCode, 0);
+    settle(300);
+    QVERIFY(!other.heldElsewhere(keyV, super | shift));
+    QCOMPARE(activations + pastes, 0);
+
+    registrar.setSuspended(false);
+    registrar.setSuspended(false);
+    QVERIFY(other.heldElsewhere(keyV, super | shift));
+    QVERIFY(other.heldElsewhere(keyX, super | shift));
+    QVERIFY(!other.heldElsewhere(keyE, super | shift));
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")});
+    QTRY_COMPARE(activations, 1);
+    QCOMPARE(pastes, 0);
+}
+
+void TestX11HotKeyRegistrar::explicitNoneGrabsNothing()
+{
+    MemorySettingsBackend store;
+    X11HotKeyRegistrar registrar(store);
+    ForeignClient other;
+    LineCapture lines;
+    QObject context;
+    int calls = 0;
+    registrar.onKeyUp(activate, &context, [&] { ++calls; });
+    settle();
+    QVERIFY(other.heldElsewhere(keyV, super | shift));
+
+    QVERIFY(registrar.setShortcut(activate, std::nullopt).ok());
+    settle();
+    QVERIFY(!other.heldElsewhere(keyV, super | shift));
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")});
+    settle(300);
+    QCOMPARE(calls, 0);
+    QCOMPARE(lines.lines(), QStringList{});
+}
+
+// For a live name a combination another program holds is refused and the old one
+// kept, rather than stored to never fire; a name that is off takes it (its grab
+// will be tried, and reported, once it is on).
+void TestX11HotKeyRegistrar::combinationHeldElsewhereIsRefused()
+{
+    ForeignClient other;
+    QCOMPARE(other.grab(keyB, super | alt), 0);
+    MemorySettingsBackend store;
+    X11HotKeyRegistrar registrar(store);
+    QObject context;
+    int calls = 0;
+    registrar.onKeyUp(activate, &context, [&] { ++calls; });
+    registrar.onKeyUp(quickPaste1, &context, [] {});
+    registrar.setEnabled(quickPaste1, false);
+    settle();
+
+    const HotKeyRegistrar::Change refused = registrar.setShortcut(activate, Shortcut{11, 0x180000});
+    QCOMPARE(refused.outcome, HotKeyRegistrar::Change::Outcome::heldElsewhere);
+    QCOMPARE(registrar.shortcut(activate), (Shortcut{9, 0x120000}));
+    QVERIFY(!store.value(activate));
+    settle();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")});
+    QTRY_COMPARE(calls, 1);
+
+    // The same while suspended (a recorder records): nothing of ours is held then.
+    registrar.setSuspended(true);
+    QCOMPARE(registrar.setShortcut(activate, Shortcut{11, 0x180000}).outcome,
+             HotKeyRegistrar::Change::Outcome::heldElsewhere);
+    QVERIFY(registrar.setShortcut(activate, Shortcut{12, 0x180000}).ok());
+    registrar.setSuspended(false);
+
+    QVERIFY(registrar.setShortcut(quickPaste1, Shortcut{11, 0x180000}).ok());
+    other.ungrab(keyB, super | alt);
+}
+
+// Keys are named as the current layout prints them; keys without a character by
+// their US names.
+void TestX11HotKeyRegistrar::describesKeysOfTheCurrentLayout()
+{
+    MemorySettingsBackend store;
+    X11HotKeyRegistrar registrar(store);
+    QCOMPARE(registrar.describe(Shortcut{9, 0x120000}), QStringLiteral("Super+Shift+V"));
+    QCOMPARE(registrar.describe(Shortcut{43, 0x40000}), QStringLiteral("Ctrl+,"));
+    QCOMPARE(registrar.describe(Shortcut{0x60, 0}), QStringLiteral("F5"));
+    QCOMPARE(registrar.describe(Shortcut{0x31, 0x80000}), QStringLiteral("Alt+Space"));
+    QCOMPARE(XvfbSession::run({QStringLiteral("setxkbmap"), QStringLiteral("fr")}).exitCode, 0);
+    QTRY_COMPARE(registrar.describe(Shortcut{12, 0x100000}), QStringLiteral("Super+A"));
+    QCOMPARE(XvfbSession::run({QStringLiteral("setxkbmap"), QStringLiteral("us")}).exitCode, 0);
+    QTRY_COMPARE(registrar.describe(Shortcut{12, 0x100000}), QStringLiteral("Super+Q"));
 }
 
 QUOBBLE_X11_TEST_MAIN(TestX11HotKeyRegistrar)

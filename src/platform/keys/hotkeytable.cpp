@@ -3,6 +3,8 @@
 #include "platform/settingsbackend.h"
 #include "vocabulary/diagnostics.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -17,6 +19,13 @@ constexpr int functionKeyCodes[] = {0x7A, 0x78, 0x63, 0x76, 0x60, 0x61, 0x62, 0x
 bool isFunctionKey(int keyCode)
 {
     return std::find(std::begin(functionKeyCodes), std::end(functionKeyCodes), keyCode) != std::end(functionKeyCodes);
+}
+
+// The explicit none: an empty text (INI files write it as "name=").
+bool isNoneForm(const QVariant &stored)
+{
+    const int type = stored.metaType().id();
+    return (type == QMetaType::QString || type == QMetaType::QByteArray) && stored.toString().trimmed().isEmpty();
 }
 
 } // namespace
@@ -81,12 +90,34 @@ bool HotKeyTable::isUsable(Shortcut shortcut)
     return (shortcut.modifiers & chordModifiers) != 0 || isFunctionKey(shortcut.keyCode);
 }
 
-HotKeyTable::Shortcut HotKeyTable::shortcut(const QString &name) const
+QString HotKeyTable::describeModifiers(uint32_t modifiers)
+{
+    QString text;
+    if (modifiers & HotKeyNames::commandMask)
+        text += QLatin1String("Super+");
+    if (modifiers & HotKeyNames::controlMask)
+        text += QLatin1String("Ctrl+");
+    if (modifiers & HotKeyNames::optionMask)
+        text += QLatin1String("Alt+");
+    if (modifiers & HotKeyNames::shiftMask)
+        text += QLatin1String("Shift+");
+    return text;
+}
+
+QString HotKeyTable::describe(Shortcut shortcut, const QString &keyLabel)
+{
+    return describeModifiers(shortcut.modifiers)
+           + (keyLabel.isEmpty() ? QStringLiteral("key code %1").arg(shortcut.keyCode) : keyLabel);
+}
+
+std::optional<HotKeyTable::Shortcut> HotKeyTable::shortcut(const QString &name) const
 {
     const Entry &e = entry(name);
     const std::optional<QVariant> stored = m_store.value(e.name);
     if (!stored)
         return e.defaultShortcut;
+    if (isNoneForm(*stored))
+        return std::nullopt;
     if (const std::optional<Shortcut> recorded = fromStoredForm(*stored))
         return *recorded;
     if (!m_reportedUnreadable.contains(e.name)) {
@@ -97,23 +128,72 @@ HotKeyTable::Shortcut HotKeyTable::shortcut(const QString &name) const
     return e.defaultShortcut;
 }
 
-Status HotKeyTable::setShortcut(const QString &name, Shortcut shortcut)
+HotKeyTable::Change HotKeyTable::check(const QString &name, std::optional<Shortcut> shortcut) const
 {
-    Entry &e = entry(name);
-    if (!isUsable(shortcut))
-        return Status::failure(QStringLiteral("not a usable global shortcut: ") + storedForm(shortcut));
-    m_store.setValue(e.name, storedForm(shortcut));
-    m_reportedUnreadable.remove(e.name);
-    emit changed();
+    entry(name);
+    if (!shortcut)
+        return {};
+    if (!isUsable(*shortcut))
+        return {Change::Outcome::unusable, {}, QStringLiteral("not a usable global shortcut: ") + storedForm(*shortcut)};
+    if (const std::optional<QString> holder = holderOf(*shortcut, name))
+        return {Change::Outcome::heldByName, *holder,
+                QStringLiteral("%1 already has the shortcut %2").arg(*holder, storedForm(*shortcut))};
     return {};
 }
 
-void HotKeyTable::reset(const QString &name)
+HotKeyTable::Change HotKeyTable::setShortcut(const QString &name, std::optional<Shortcut> shortcut)
 {
+    const Change change = check(name, shortcut);
+    if (!change.ok())
+        return change;
     Entry &e = entry(name);
-    m_store.remove(e.name);
+    m_store.setValue(e.name, shortcut ? storedForm(*shortcut) : QStringLiteral(""));
     m_reportedUnreadable.remove(e.name);
     emit changed();
+    return change;
+}
+
+// The end state decides, not each name on its own: a swap (quickPaste1 on E,
+// quickPaste2 on X) resets cleanly, and only a name outside the reset, or one
+// blocked itself, can block another.
+QList<HotKeyTable::Blocked> HotKeyTable::reset(const QStringList &names)
+{
+    for (const QString &name : names)
+        entry(name);
+    QHash<QString, std::optional<Shortcut>> end;
+    for (const QString &name : HotKeyTable::names())
+        end.insert(name, names.contains(name) ? std::optional<Shortcut>(defaultShortcut(name)) : shortcut(name));
+
+    QHash<QString, QString> blocked; // name → holder
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const QString &name : names) {
+            if (blocked.contains(name))
+                continue;
+            for (const QString &other : HotKeyTable::names()) {
+                const bool keeps = !names.contains(other) || blocked.contains(other);
+                if (other == name || !keeps || end.value(other) != end.value(name))
+                    continue;
+                blocked.insert(name, other);
+                end.insert(name, shortcut(name));
+                grew = true;
+                break;
+            }
+        }
+    }
+
+    QList<Blocked> result;
+    for (const QString &name : names) {
+        if (blocked.contains(name)) {
+            if (!std::any_of(result.cbegin(), result.cend(), [&](const Blocked &b) { return b.name == name; }))
+                result.append({name, blocked.value(name)});
+            continue;
+        }
+        m_store.remove(name);
+        m_reportedUnreadable.remove(name);
+    }
+    emit changed();
+    return result;
 }
 
 void HotKeyTable::addHandler(const QString &name, QObject *context, std::function<void()> handler)
@@ -140,17 +220,30 @@ bool HotKeyTable::isEnabled(const QString &name) const
     return entry(name).enabled;
 }
 
-bool HotKeyTable::isLive(const QString &name) const
+void HotKeyTable::setSuspended(bool suspended)
+{
+    if (m_suspended == suspended)
+        return;
+    m_suspended = suspended;
+    emit changed();
+}
+
+bool HotKeyTable::isWanted(const QString &name) const
 {
     const Entry &e = entry(name);
     return e.enabled && std::any_of(e.handlers.begin(), e.handlers.end(), [](const Handler &h) { return !h.context.isNull(); });
+}
+
+bool HotKeyTable::isLive(const QString &name) const
+{
+    return !m_suspended && isWanted(name);
 }
 
 QList<HotKeyTable::Handler> HotKeyTable::liveHandlers(const QString &name) const
 {
     const Entry &e = entry(name);
     QList<Handler> result;
-    if (!e.enabled)
+    if (!e.enabled || m_suspended)
         return result;
     for (const Handler &h : e.handlers) {
         if (!h.context.isNull())
@@ -171,6 +264,15 @@ const HotKeyTable::Entry &HotKeyTable::entry(const QString &name) const
             return e;
     }
     diagnostics::fatalError(QStringLiteral("unknown hot key name: ") + name);
+}
+
+std::optional<QString> HotKeyTable::holderOf(Shortcut shortcut, const QString &except) const
+{
+    for (const Entry &e : m_entries) {
+        if (e.name != except && this->shortcut(e.name) == shortcut)
+            return e.name;
+    }
+    return std::nullopt;
 }
 
 void HotKeyTable::contextDestroyed(QObject *context)

@@ -1,9 +1,19 @@
 #include "platform/memory/memoryhotkeyregistrar.h"
 
+#include "platform/keys/ansikeylabels.h"
+
 MemoryHotKeyRegistrar::MemoryHotKeyRegistrar(SettingsBackend &store) : TableHotKeyRegistrar(store) {}
+
+QString MemoryHotKeyRegistrar::describe(Shortcut shortcut) const
+{
+    return HotKeyTable::describe(shortcut, AnsiKeyLabels::label(shortcut.keyCode));
+}
 
 int MemoryHotKeyRegistrar::trigger(const QString &name)
 {
+    // A name recorded as none has no key to release.
+    if (!m_table.shortcut(name))
+        return 0;
     // Taken before running: a handler may change the table.
     const QList<HotKeyTable::Handler> handlers = m_table.liveHandlers(name);
     int ran = 0;

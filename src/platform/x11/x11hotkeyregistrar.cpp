@@ -1,5 +1,6 @@
 #include "platform/x11/x11hotkeyregistrar.h"
 
+#include "platform/keys/ansikeylabels.h"
 #include "platform/keys/x11keypositions.h"
 #include "platform/x11/x11display.h"
 #include "vocabulary/diagnostics.h"
@@ -99,12 +100,16 @@ void X11HotKeyRegistrar::sync()
             m_reported.remove(name);
             continue;
         }
-        const Shortcut shortcut = m_table.shortcut(name);
-        if (const std::optional<Combination> c = combination(shortcut))
+        const std::optional<Shortcut> shortcut = m_table.shortcut(name);
+        if (!shortcut) {
+            m_reported.remove(name);
+            continue;
+        }
+        if (const std::optional<Combination> c = combination(*shortcut))
             wanted[*c].append(name);
         else
             report(name, QStringLiteral("hot key %1 (%2) has no key on this keyboard; it will not work")
-                             .arg(name, describe(shortcut)));
+                             .arg(name, describe(*shortcut)));
     }
 
     const QList<unsigned> variants = lockVariants();
@@ -135,7 +140,7 @@ void X11HotKeyRegistrar::sync()
             continue;
         }
         for (const QString &name : names) {
-            const QString keys = describe(m_table.shortcut(name));
+            const QString keys = describe(m_table.shortcut(name).value_or(Shortcut{}));
             if (error == badAccess)
                 report(name, QStringLiteral("hot key %1 (%2) is held by another program; it will not work").arg(name, keys));
             else
@@ -148,6 +153,43 @@ void X11HotKeyRegistrar::sync()
     xcb_flush(XGetXCBConnection(m_display->get()));
     // Replies waited for above may have brought events in with them.
     readEvents();
+}
+
+X11HotKeyRegistrar::Change X11HotKeyRegistrar::setShortcut(const QString &name, std::optional<Shortcut> shortcut)
+{
+    Change change = m_table.check(name, shortcut);
+    if (change.ok() && shortcut && m_table.isWanted(name) && heldElsewhere(*shortcut)) {
+        change.outcome = Change::Outcome::heldElsewhere;
+        change.description = QStringLiteral("another program holds %1").arg(describe(*shortcut));
+        return change;
+    }
+    return change.ok() ? m_table.setShortcut(name, shortcut) : change;
+}
+
+void X11HotKeyRegistrar::setSuspended(bool suspended)
+{
+    TableHotKeyRegistrar::setSuspended(suspended);
+    sync();
+}
+
+// Tried by taking the combination and letting it go again; a combination this
+// registrar holds itself is not held elsewhere.
+bool X11HotKeyRegistrar::heldElsewhere(Shortcut shortcut)
+{
+    if (!m_display)
+        return false;
+    if (m_modifiersStale)
+        readModifierMap();
+    const std::optional<Combination> c = combination(shortcut);
+    if (!c || m_grabs.count(*c))
+        return false;
+    const QList<unsigned> variants = lockVariants();
+    int error = 0;
+    if (!grab(*c, variants, &error))
+        return error == badAccess;
+    ungrab(*c, variants);
+    xcb_flush(XGetXCBConnection(m_display->get()));
+    return false;
 }
 
 // Which modifier bits Super, Alt and NumLock sit on in the current modifier map.
@@ -268,26 +310,20 @@ void X11HotKeyRegistrar::ungrab(const Combination &combination, const QList<unsi
         xcb_ungrab_key(c, xcb_keycode_t(combination.keycode), root, uint16_t(combination.mask | lock));
 }
 
-// How the user sees the shortcut on this keyboard, e.g. "Super+Shift+X".
+// How the user sees the shortcut on this keyboard, e.g. "Super+Shift+X": the
+// key as the current layout prints it, else as the US keyboard does.
 QString X11HotKeyRegistrar::describe(Shortcut shortcut) const
 {
-    QStringList parts;
-    if (shortcut.modifiers & HotKeyNames::commandMask)
-        parts.append(QStringLiteral("Super"));
-    if (shortcut.modifiers & HotKeyNames::controlMask)
-        parts.append(QStringLiteral("Ctrl"));
-    if (shortcut.modifiers & HotKeyNames::optionMask)
-        parts.append(QStringLiteral("Alt"));
-    if (shortcut.modifiers & HotKeyNames::shiftMask)
-        parts.append(QStringLiteral("Shift"));
     const std::optional<int> keycode =
         shortcut.keyCode >= 0 && shortcut.keyCode <= 0xFFFF ? X11KeyPositions::x11KeyCode(quint16(shortcut.keyCode)) : std::nullopt;
-    const QString label = keycode ? keyLabel(*keycode) : QString();
-    parts.append(label.isEmpty() ? QStringLiteral("key code %1").arg(shortcut.keyCode) : label);
-    return parts.join(QLatin1Char('+'));
+    QString label = keycode ? keyLabel(*keycode) : QString();
+    if (label.isEmpty())
+        label = AnsiKeyLabels::label(shortcut.keyCode);
+    return HotKeyTable::describe(shortcut, label);
 }
 
-// The first symbol of the key in the current layout: "X", "F5", "Return".
+// The first symbol of the key in the current layout when it prints a character
+// ("X", ","); empty for other keys, whose US names read better than keysym names.
 QString X11HotKeyRegistrar::keyLabel(int keycode) const
 {
     if (!m_display || keycode < m_minKeycode || keycode > m_maxKeycode)
@@ -298,10 +334,14 @@ QString X11HotKeyRegistrar::keyLabel(int keycode) const
     QString label;
     if (reply && xcb_get_keyboard_mapping_keysyms_length(reply) > 0) {
         const xcb_keysym_t sym = xcb_get_keyboard_mapping_keysyms(reply)[0];
-        if (const char *name = sym ? XKeysymToString(sym) : nullptr)
-            label = QString::fromLatin1(name);
-        if (label.size() == 1)
-            label = label.toUpper();
+        // Latin-1 keysyms are their characters.
+        if ((sym > 0x20 && sym < 0x7F) || (sym > 0xA0 && sym <= 0xFF)) {
+            label = QChar(char16_t(sym)).toUpper();
+        } else if (const std::optional<quint16> position = X11KeyPositions::virtualKeyCode(keycode);
+                   sym && (!position || AnsiKeyLabels::label(*position).isEmpty())) {
+            if (const char *name = XKeysymToString(sym))
+                label = QString::fromLatin1(name);
+        }
     }
     std::free(reply);
     return label;

@@ -25,7 +25,9 @@ typedef union _XEvent XEvent;
 // Each live name's shortcut becomes a key combination: the key's position (the
 // same table as the local key monitor) and the X modifiers, Command being Super.
 // A combination is grabbed with every NumLock/CapsLock variant or not at all; two
-// names on one combination share one grab. A press arms the combination, its
+// names on one combination (a hand-edited settings file) share one grab. A
+// recording for a wanted name is refused while another program holds its
+// combination, rather than stored to silently never fire. A press arms the combination, its
 // release runs the handlers (queued on their context objects); repeated presses
 // while armed are auto-repeat. Grabs are brought up to date one event-loop turn
 // after any change, and after every keymap change, touching only what differs.
@@ -38,6 +40,11 @@ public:
     explicit X11HotKeyRegistrar(SettingsBackend &store, QObject *parent = nullptr);
     ~X11HotKeyRegistrar() override;
 
+    Change setShortcut(const QString &name, std::optional<Shortcut> shortcut) override;
+    // Releases (or takes back) the grabs before returning, so no grab survives
+    // the start of a recording.
+    void setSuspended(bool suspended) override;
+    QString describe(Shortcut shortcut) const override;
 
     // Whether the program runs on an X11 display whose keys can be grabbed.
     bool isAvailable() const { return m_display != nullptr; }
@@ -67,7 +74,7 @@ private:
     QList<unsigned> lockVariants() const;
     bool grab(const Combination &combination, const QList<unsigned> &variants, int *errorCode);
     void ungrab(const Combination &combination, const QList<unsigned> &variants);
-    QString describe(Shortcut shortcut) const;
+    bool heldElsewhere(Shortcut shortcut);
     QString keyLabel(int keycode) const;
     void report(const QString &name, const QString &line);
 
