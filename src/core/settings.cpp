@@ -276,6 +276,30 @@ std::optional<QVariant> Settings::written(const QString &key) const
     return m_backend.value(key);
 }
 
+void Settings::reportUnreadable(const QString &key) const
+{
+    if (m_reportedUnreadable.contains(key))
+        return;
+    m_reportedUnreadable.insert(key);
+    diagnostics::line(QStringLiteral("setting %1 has an unreadable value; using its default").arg(key));
+}
+
+QStringList Settings::storedStrings(const SettingKey<QList<SystemApp>> &key) const
+{
+    const QString name = key.key();
+    if (const auto stored = written(name)) {
+        if (auto list = decodeList(*stored))
+            return *list;
+        reportUnreadable(name);
+    }
+    return decodeList(m_defaults.value(name)).value_or(QStringList());
+}
+
+void Settings::setStoredStrings(const SettingKey<QList<SystemApp>> &key, const QStringList &strings)
+{
+    write(key.key(), encodeList(strings));
+}
+
 void Settings::write(const QString &key, const std::optional<QVariant> &stored)
 {
     if (stored)
@@ -318,10 +342,7 @@ T Settings::get(const SettingKey<T> &key) const
     if (const auto stored = written(name)) {
         if (auto value = decode(*stored))
             return finish(*value);
-        if (!m_reportedUnreadable.contains(name)) {
-            m_reportedUnreadable.insert(name);
-            diagnostics::line(QStringLiteral("setting %1 has an unreadable value; using its default").arg(name));
-        }
+        reportUnreadable(name);
     }
     // Every registered default decodes; a key without one (the colour scheme) reads as none.
     const auto it = m_defaults.constFind(name);

@@ -85,12 +85,20 @@ public:
     // The default of a key, in stored form (the registration domain).
     QVariant registeredDefault(const QString &key) const;
 
+    // A list of applications as stored strings, those that name no application
+    // now included (an uninstalled default, a Flatpak export missing from this
+    // login): the registered default when never written. Editors of the list
+    // change these, never the list read through the bridge, which has dropped them.
+    QStringList storedStrings(const SettingKey<QList<SystemApp>> &key) const;
+    void setStoredStrings(const SettingKey<QList<SystemApp>> &key, const QStringList &strings);
+
 signals:
     // Emitted for every write made through this store.
     void changed(const QString &key);
 
 private:
     std::optional<QVariant> written(const QString &key) const;
+    void reportUnreadable(const QString &key) const;
     void write(const QString &key, const std::optional<QVariant> &stored);
 
     SettingsBackend &m_backend;

@@ -119,6 +119,8 @@ private slots:
     void writtenTextConverts();
     void writtenValuesSurviveRestart();
     void emptyIgnoredListStaysEmptyAfterRestart();
+    void storedStringsKeepWhatDoesNotResolve_data();
+    void storedStringsKeepWhatDoesNotResolve();
     void colourSchemeNoneRemovesTheKey();
     void truncationModeStoredForm();
     void changedSignalForWrites();
@@ -390,6 +392,53 @@ void TestSettings::emptyIgnoredListStaysEmptyAfterRestart()
     LineCapture lines;
     QVERIFY(store.settings->get(ignoredApps).isEmpty());
     QVERIFY(lines.lines().isEmpty());
+}
+
+// The stored strings of the ignored applications as written, unresolvable ones
+// included; the registered default when never written; the default with one
+// line when unreadable. Written back as a JSON array that survives a restart.
+void TestSettings::storedStringsKeepWhatDoesNotResolve_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("strings"); // %SEAHORSE% for the fixture's URL
+    QTest::addColumn<bool>("reported");
+    const QString gone = QStringLiteral("file:///var/lib/flatpak/exports/share/applications/org.example.Gone.desktop");
+
+    QTest::newRow("never written") << QByteArray() << QStringList{"%SEAHORSE%"} << false;
+    QTest::newRow("written empty") << QByteArray(R"(ignoredApps="[]")") << QStringList{} << false;
+    QTest::newRow("an unresolvable string kept")
+        << QByteArray(R"(ignoredApps="[\")" + gone.toUtf8() + R"(\",\"%SEAHORSE%\"]")")
+        << QStringList{gone, "%SEAHORSE%"} << false;
+    QTest::newRow("not a URL kept") << QByteArray(R"(ignoredApps="[\"::nonsense\"]")") << QStringList{"::nonsense"}
+                                    << false;
+    QTest::newRow("unreadable") << QByteArray(R"(ignoredApps="[1,2]")") << QStringList{"%SEAHORSE%"} << true;
+}
+
+void TestSettings::storedStringsKeepWhatDoesNotResolve()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, strings);
+    QFETCH(bool, reported);
+    const auto expand = [this](QStringList list) {
+        return list.replaceInStrings(QStringLiteral("%SEAHORSE%"), seahorseUrl());
+    };
+    const QString path = writeIni(nextIniPath(), ini.replace("%SEAHORSE%", seahorseUrl().toUtf8()));
+    {
+        Store store = open(path);
+        LineCapture lines;
+        QCOMPARE(store.settings->storedStrings(SettingsKeys::ignoredApps), expand(strings));
+        QCOMPARE(lines.lines(), reported ? QStringList{unreadableLine(QStringLiteral("ignoredApps"))} : QStringList{});
+
+        // Written back with one more: the rest stays as it was, in order.
+        QSignalSpy changed(store.settings.get(), &Settings::changed);
+        store.settings->setStoredStrings(SettingsKeys::ignoredApps, expand(strings) << QStringLiteral("file:///x.desktop"));
+        QCOMPARE(changed.size(), 1);
+    }
+    const QString copy = nextIniPath();
+    QVERIFY(QFile::copy(path, copy));
+    Store store = open(copy);
+    QCOMPARE(store.settings->storedStrings(SettingsKeys::ignoredApps),
+             expand(strings) << QStringLiteral("file:///x.desktop"));
 }
 
 void TestSettings::colourSchemeNoneRemovesTheKey()
