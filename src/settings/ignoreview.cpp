@@ -1,0 +1,45 @@
+#include "settings/ignoreview.h"
+
+#include "core/settings.h"
+#include "settings/ignoreappsview.h"
+#include "settings/ignoreappsviewmodel.h"
+#include "settings/standinform.h"
+#include "vocabulary/strings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+IgnoreView::IgnoreView(Settings &settings, const SystemAppBridge &bridge, AppPicker &picker, AppIconLookup icons,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new IgnoreAppsViewModel(settings, bridge, this))
+    , m_appsView(new IgnoreAppsView(*m_viewModel, picker, std::move(icons)))
+{
+    setObjectName(QStringLiteral("IgnoreView"));
+
+    QCheckBox *sensitive = StandInForm::settingCheckBox(settings, SettingsKeys::ignoreSensitiveData,
+                                                        Strings::text("settings_ignore_sensitive_title"));
+    sensitive->setObjectName(QStringLiteral("IgnoreSensitiveDataToggle"));
+    QCheckBox *images = StandInForm::settingCheckBox(settings, SettingsKeys::ignoreImages,
+                                                     Strings::text("settings_ignore_images_title"));
+    images->setObjectName(QStringLiteral("IgnoreImagesToggle"));
+
+    // The header over the list, with a little room above it.
+    auto *apps = new QWidget;
+    auto *appsLayout = new QVBoxLayout(apps);
+    appsLayout->setContentsMargins(0, 12, 0, 0);
+    appsLayout->setSpacing(10);
+    appsLayout->addWidget(new QLabel(Strings::text("settings_ignore_apps_title")));
+    appsLayout->addWidget(m_appsView);
+
+    auto *form = new StandInForm(contentWidth);
+    form->addSection(QString(), {sensitive, StandInForm::hint(Strings::text("settings_ignore_sensitive_description")), images});
+    form->addSection(QString(), {apps});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+}
+
+IgnoreView::~IgnoreView() = default;
