@@ -19,8 +19,10 @@ inline constexpr uint16_t leftCommand = 55;
 inline constexpr uint16_t leftShift = 56;
 inline constexpr uint16_t capsLock = 57;
 inline constexpr uint16_t leftOption = 58;
+inline constexpr uint16_t leftControl = 59;
 inline constexpr uint16_t rightShift = 60;
 inline constexpr uint16_t rightOption = 61;
+inline constexpr uint16_t rightControl = 62;
 inline constexpr uint16_t downArrow = 125;
 inline constexpr uint16_t upArrow = 126;
 
