@@ -5,6 +5,7 @@
 #include "vocabulary/strings.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -73,6 +74,13 @@ void ShortcutRecorder::startRecording()
     // Otherwise the current shortcut, pressed here, would act instead of being recorded.
     m_hotKeys.setSuspended(true);
     m_suspended = true;
+    // While a client holds the keyboard no passive grab fires, so chords another
+    // program (the window manager) holds reach the recorder too, and can be
+    // refused by name. Only X11 has such grabs.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        grabKeyboard();
+        m_grabbed = true;
+    }
     updateClearButton();
     update();
     emit recordingChanged(true);
@@ -90,6 +98,11 @@ void ShortcutRecorder::stopRecording()
         return;
     m_recording = false;
     m_heldModifiers = 0;
+    // It holds every program's keyboard: let go on every way out.
+    if (m_grabbed) {
+        m_grabbed = false;
+        releaseKeyboard();
+    }
     if (m_suspended) {
         m_suspended = false;
         m_hotKeys.setSuspended(false);

@@ -20,7 +20,8 @@ class ShortcutKeyReader;
 // stores an explicit none.
 //
 // While it records, every hot key is suspended (pressing the current shortcut
-// records it instead of acting), window shortcuts do not fire (it takes
+// records it instead of acting), on X11 it holds the keyboard (so chords that
+// other programs grab reach it too), window shortcuts do not fire (it takes
 // ShortcutOverride), Tab is recorded rather than moving the focus, and the
 // window manager's own keys must step aside: see isRecordingIn.
 class ShortcutRecorder : public QWidget
@@ -90,6 +91,7 @@ private:
     QToolButton *m_clear;
     bool m_recording = false;
     bool m_suspended = false;
+    bool m_grabbed = false;
     uint32_t m_heldModifiers = 0;
     QString m_message;
 };
