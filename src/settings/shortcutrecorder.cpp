@@ -2,6 +2,7 @@
 
 #include "platform/shortcutkeyreader.h"
 #include "settings/standinform.h"
+#include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
 #include <QApplication>
@@ -321,7 +322,7 @@ void ShortcutRecorder::resizeEvent(QResizeEvent *event)
 
 void ShortcutRecorder::updateClearButton()
 {
-    const QIcon icon = StandInForm::symbol(QStringLiteral("xmark.circle"), palette(), 14);
+    const QIcon icon = StandInForm::symbol(ResourceNames::Symbol::xmarkCircle, palette(), 14);
     m_clear->setIcon(icon);
     m_clear->setText(icon.isNull() ? QString(QChar(0x00D7)) : QString());
     m_clear->setVisible(!m_recording && isEnabled() && m_hotKeys.shortcut(m_name).has_value());

@@ -1,5 +1,7 @@
 #include "settings/standinform.h"
 
+#include "vocabulary/resourcenames.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -86,9 +88,9 @@ QCheckBox *StandInForm::settingCheckBox(Settings &settings, const SettingKey<boo
     return box;
 }
 
-QIcon StandInForm::symbol(const QString &name, const QPalette &palette, int size)
+QIcon StandInForm::symbol(QLatin1StringView name, const QPalette &palette, int size)
 {
-    const QString path = QStringLiteral(":/images/symbols/%1.svg").arg(name);
+    const QString path = ResourceNames::symbolPath(name);
     if (!QFile::exists(path))
         return {};
     QSvgRenderer renderer(path);

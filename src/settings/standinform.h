@@ -30,9 +30,9 @@ public:
     static QLabel *hint(const QString &text, int maxWidth = 0);
     // A check box that shows and writes a Boolean setting, and follows its changes.
     static QCheckBox *settingCheckBox(Settings &settings, const SettingKey<bool> &key, const QString &label);
-    // A bundled symbol (":/images/symbols/<name>.svg") in the palette's button text
-    // colour; a null icon when the symbol is missing.
-    static QIcon symbol(const QString &name, const QPalette &palette, int size = 16);
+    // A bundled symbol (ResourceNames::Symbol) in the palette's button text colour;
+    // a null icon when the symbol is missing.
+    static QIcon symbol(QLatin1StringView name, const QPalette &palette, int size = 16);
 
 private:
     QGridLayout *m_grid;
