@@ -59,6 +59,7 @@ KeyBindingsView::KeyBindingsView(Settings &settings, HotKeyRegistrar &hotKeys, c
     m_restore = new QPushButton(Strings::text("restore_defaults_button"));
     m_restore->setObjectName(QStringLiteral("RestoreDefaultsButton"));
     m_restore->setAutoDefault(false);
+    m_restore->setMinimumWidth(m_restore->sizeHint().width() + 24);
     m_restoreMessage = StandInForm::hint(QString());
     m_restoreMessage->setObjectName(QStringLiteral("RestoreDefaultsMessage"));
     m_restoreMessage->hide();

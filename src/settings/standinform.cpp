@@ -2,6 +2,7 @@
 
 #include "vocabulary/resourcenames.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -26,7 +27,7 @@ StandInForm::StandInForm(int contentWidth, QWidget *parent)
 {
     setFixedWidth(contentWidth);
     m_grid->setContentsMargins(20, 20, 20, 20);
-    m_grid->setHorizontalSpacing(titleGap);
+    m_grid->setHorizontalSpacing(0);
     m_grid->setVerticalSpacing(sectionSpacing);
     m_grid->setColumnStretch(1, 1);
     m_grid->setRowStretch(1000, 1);
@@ -37,12 +38,16 @@ void StandInForm::addSection(const QString &title, const QList<QWidget *> &rows,
     auto *rowsLayout = new QVBoxLayout;
     rowsLayout->setSpacing(rowSpacing);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
+    // Buttons keep their own width; texts and lists take the row's.
     for (QWidget *row : rows)
-        rowsLayout->addWidget(row);
+        rowsLayout->addWidget(row, 0, qobject_cast<QAbstractButton *>(row) ? Qt::AlignLeft : Qt::Alignment());
 
     // Centred on the first row's height, the title shares that row's text line.
+    // The gap after a title belongs to the title, so a pane without titles has none.
     auto *titleLabel = new QLabel(title);
     titleLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (!title.isEmpty())
+        titleLabel->setContentsMargins(0, 0, titleGap, 0);
     if (!rows.isEmpty())
         titleLabel->setFixedHeight(rows.first()->sizeHint().height());
     m_grid->addWidget(titleLabel, m_row, 0, Qt::AlignRight | Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include "platform/xdg/desktopentries.h"
 #include "vocabulary/strings.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -56,6 +57,8 @@ AppPickerDialog::AppPickerDialog(QWidget *parent)
 
     m_buttons->button(QDialogButtonBox::Ok)->setText(Strings::text("app_picker_choose_button"));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(Strings::text("cancel_string"));
+    for (QAbstractButton *button : m_buttons->buttons())
+        button->setIcon(QIcon());
 
     // The placeholder lies over the empty list, in the same cell.
     auto *listArea = new QGridLayout;
