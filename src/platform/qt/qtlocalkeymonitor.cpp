@@ -1,6 +1,7 @@
 #include "platform/qt/qtlocalkeymonitor.h"
 
 #include "platform/keys/x11keypositions.h"
+#include "platform/qt/qtmodifierkeys.h"
 #include "vocabulary/keycodes.h"
 
 #include <QCoreApplication>
@@ -56,21 +57,7 @@ bool isModifierKey(const QKeyEvent &event)
 {
     if (event.nativeScanCode() == scanLeftAlt || event.nativeScanCode() == scanRightAlt)
         return true;
-    switch (event.key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-        return true;
-    default:
-        return false;
-    }
+    return QtModifierKeys::isModifier(event.key());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/qt/qtshortcutkeyreader.h"
 
 #include "platform/keys/x11keypositions.h"
+#include "platform/qt/qtmodifierkeys.h"
 
 #include <QKeyEvent>
 
@@ -30,26 +31,6 @@ uint32_t modifierOfKey(uint16_t keyCode)
     }
 }
 
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 RecordedKey QtShortcutKeyReader::read(const QKeyEvent &event) const
@@ -69,7 +50,7 @@ RecordedKey QtShortcutKeyReader::read(const QKeyEvent &event) const
         event.nativeScanCode() != 0 ? X11KeyPositions::virtualKeyCode(int(event.nativeScanCode())).value_or(Ansi::unmapped)
                                     : Ansi::unmapped;
     const uint32_t own = modifierOfKey(position);
-    result.isModifier = own != 0 || isModifierKey(event.key());
+    result.isModifier = own != 0 || QtModifierKeys::isModifier(event.key());
     if (!result.isModifier) {
         result.keyCode = position;
         return result;
