@@ -1,10 +1,13 @@
 // The application picker over 500 installed applications shaped like real ones
 // (6.7 KB each: 64 translations of Name and Comment; 50 in XDG_DATA_HOME, 450 in
 // one data folder): from pick() to the list filled and drawn, and from one
-// keystroke in the filter to the list drawn again. Medians of 10.
+// keystroke in the filter to the list drawn again. Medians of 10. A pick reads the
+// entries from the index: the first pick after a change of the folders reads
+// them from disk (measured with a fresh index each time), later ones from memory.
 
 #include "platform/xdg/apppickerdialog.h"
 #include "platform/xdg/desktopentries.h"
+#include "platform/xdg/desktopentryindex.h"
 #include "support/temporaryxdgdata.h"
 
 #include <QApplication>
@@ -115,21 +118,36 @@ int main(int argc, char **argv)
             qFatal("found %lld entries, wrote %d", qlonglong(found), entries);
     }
 
-    AppPickerDialog dialog;
-    PaintWatch listPaints;
-    dialog.list()->viewport()->installEventFilter(&listPaints);
-    std::vector<double> picks;
-    for (int run = 0; run < runs; ++run) {
+    // What pick() does before it runs the dialog, until the list is drawn.
+    const auto timePick = [](AppPickerDialog &dialog, PaintWatch &listPaints) {
         const int before = listPaints.paints;
         QElapsedTimer timer;
         timer.start();
-        dialog.refresh(); // what pick() does before it runs the dialog
+        dialog.refresh();
         dialog.open();
         waitForPaint(listPaints, before);
-        picks.push_back(timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
         dialog.reject();
         QCoreApplication::processEvents();
+        return ms;
+    };
+
+    std::vector<double> coldPicks;
+    for (int run = 0; run < runs; ++run) {
+        DesktopEntryIndex fresh;
+        AppPickerDialog dialog(fresh);
+        PaintWatch listPaints;
+        dialog.list()->viewport()->installEventFilter(&listPaints);
+        coldPicks.push_back(timePick(dialog, listPaints));
     }
+
+    DesktopEntryIndex index;
+    AppPickerDialog dialog(index);
+    PaintWatch listPaints;
+    dialog.list()->viewport()->installEventFilter(&listPaints);
+    std::vector<double> picks;
+    for (int run = 0; run < runs; ++run)
+        picks.push_back(timePick(dialog, listPaints));
 
     dialog.refresh();
     dialog.open();
@@ -151,7 +169,8 @@ int main(int argc, char **argv)
     dialog.reject();
 
     report("scan of the desktop entries alone", scans, 0);
-    report("pick() until the list is filled and shown", picks, 200);
+    report("pick() with the folders read afresh", coldPicks, 200);
+    report("pick() served from the index", picks, 200);
     report("one filter keystroke until the list is drawn", keystrokes, 16);
     std::printf("load average: %s\n", qPrintable(loadAverage()));
     return 0;

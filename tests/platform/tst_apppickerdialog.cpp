@@ -1,6 +1,7 @@
 #include "platform/qt/qtlocalkeymonitor.h"
 #include "platform/xdg/apppickerdialog.h"
 #include "platform/xdg/apppickermodel.h"
+#include "platform/xdg/desktopentryindex.h"
 #include "support/nativekeys.h"
 #include "support/standinwindowmanagerkeys.h"
 #include "support/temporaryxdgdata.h"
@@ -58,24 +59,29 @@ private slots:
     // Applications that menus show, first folder winning for an id, by name as a person sorts.
     void listsTheShownApplicationsByName()
     {
-        AppPickerDialog dialog;
+        DesktopEntryIndex entries;
+        AppPickerDialog dialog(entries);
         dialog.refresh();
         QCOMPARE(shownNames(dialog.list()), (QStringList{"alpha tool", "App 9", "App 10", "Zeta Editor"}));
         QCOMPARE(dialog.list()->currentIndex().row(), 0);
         QVERIFY(!dialog.list()->currentIndex().data(Qt::DecorationRole).isNull());
         QCOMPARE(dialog.list()->currentIndex().data(AppPickerModel::urlRole).toUrl(), QUrl::fromLocalFile(m_tool));
 
-        // Entries installed meanwhile show at the next pick.
+        // Entries installed meanwhile show at the next pick, once the index saw the change.
         TemporaryXdgData::writeFile(m_xdg->homeApplications() + "/new.desktop", entry("Beta New"));
-        dialog.refresh();
-        QCOMPARE(shownNames(dialog.list()).size(), 5);
+        const auto shownAtNextPick = [&] {
+            dialog.refresh();
+            return shownNames(dialog.list()).size();
+        };
+        QTRY_COMPARE(shownAtNextPick(), 5);
     }
 
     // The filter narrows by name, ignoring case, keeps one row chosen and says
     // when nothing matches; OK chooses the row, Cancel nothing.
     void filterAndChoose()
     {
-        AppPickerDialog dialog;
+        DesktopEntryIndex entries;
+        AppPickerDialog dialog(entries);
         dialog.refresh();
         dialog.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -108,7 +114,8 @@ private slots:
 
     void doubleClickChooses()
     {
-        AppPickerDialog dialog;
+        DesktopEntryIndex entries;
+        AppPickerDialog dialog(entries);
         dialog.refresh();
         dialog.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -131,7 +138,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&history));
         StandInWindowManagerKeys windowManager(monitor, &history);
 
-        AppPickerDialog dialog(&history);
+        DesktopEntryIndex entries;
+        AppPickerDialog dialog(entries, &history);
         dialog.refresh();
         dialog.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -14,7 +14,7 @@
 #include "platform/x11/x11hotkeyregistrar.h"
 #include "platform/x11/x11workspace.h"
 #include "platform/xdg/apppickerdialog.h"
-#include "platform/xdg/desktopentries.h"
+#include "platform/xdg/desktopentryindex.h"
 #include "settings/ignoreappsview.h"
 #include "settings/ignoreappsviewmodel.h"
 #include "settings/ignoreview.h"
@@ -148,19 +148,20 @@ int main(int argc, char **argv)
     const auto urlOf = [&](const char *id) {
         return QUrl::fromLocalFile(applications + u'/' + QLatin1String(id) + QStringLiteral(".desktop"));
     };
-    const AppIconLookup icons = [](const QUrl &url) {
-        const std::optional<ApplicationBundle> bundle = DesktopEntries::bundleForUrl(url);
+    DesktopEntryIndex entries;
+    const AppIconLookup icons = [&entries](const QUrl &url) {
+        const std::optional<ApplicationBundle> bundle = entries.bundleForUrl(url);
         return bundle ? QIcon::fromTheme(bundle->iconName) : QIcon();
     };
 
     QSettingsBackend backend(temp.filePath(QStringLiteral("settings.ini")));
-    X11Workspace workspace;
+    X11Workspace workspace(entries);
     SystemAppBridge bridge(workspace);
     Settings settings(backend, bridge);
     X11HotKeyRegistrar hotKeys(backend);
     QtShortcutKeyReader keys;
     MessageBoxAlertPresenter alerts;
-    AppPickerDialog picker;
+    AppPickerDialog picker(entries);
 
     QStringList ignored;
     for (const char *id : {"org.gnome.seahorse.Application", "org.keepassxc.KeePassXC", "org.gnome.Terminal",

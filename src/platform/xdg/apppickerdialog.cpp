@@ -1,7 +1,7 @@
 #include "platform/xdg/apppickerdialog.h"
 
 #include "platform/xdg/apppickermodel.h"
-#include "platform/xdg/desktopentries.h"
+#include "platform/xdg/desktopentryindex.h"
 #include "vocabulary/strings.h"
 
 #include <QAbstractButton>
@@ -16,8 +16,9 @@
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
-AppPickerDialog::AppPickerDialog(QWidget *parent)
+AppPickerDialog::AppPickerDialog(DesktopEntryIndex &entries, QWidget *parent)
     : QDialog(parent)
+    , m_entries(entries)
     , m_model(new AppPickerModel(this))
     , m_filtered(new QSortFilterProxyModel(this))
     , m_filter(new QLineEdit)
@@ -96,7 +97,7 @@ std::optional<QUrl> AppPickerDialog::pick()
 
 void AppPickerDialog::refresh()
 {
-    m_model->setEntries(DesktopEntries::all());
+    m_model->setEntries(m_entries.all());
     m_filter->clear();
     filterChanged(QString());
     m_list->scrollToTop();

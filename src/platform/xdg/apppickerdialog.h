@@ -6,6 +6,7 @@
 #include <optional>
 
 class AppPickerModel;
+class DesktopEntryIndex;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -15,13 +16,13 @@ class QSortFilterProxyModel;
 // The application picker on Linux: the installed desktop entries that menus show
 // (not NoDisplay), with their icons, sorted by name, narrowed by a filter on the
 // name. One application is chosen with OK, a double click or Return; Escape and
-// Cancel choose none. The entries are read afresh once per pick, never per
-// keystroke.
+// Cancel choose none. The entries come from the index once per pick (it reads the
+// folders again only after they changed), never per keystroke.
 class AppPickerDialog : public QDialog, public AppPicker
 {
     Q_OBJECT
 public:
-    explicit AppPickerDialog(QWidget *parent = nullptr);
+    explicit AppPickerDialog(DesktopEntryIndex &entries, QWidget *parent = nullptr);
     ~AppPickerDialog() override;
 
     // refresh(), then runs modally; the chosen URL when accepted.
@@ -43,6 +44,7 @@ private:
     void selectFirstIfNone();
     void updateState();
 
+    DesktopEntryIndex &m_entries;
     AppPickerModel *m_model;
     QSortFilterProxyModel *m_filtered;
     QLineEdit *m_filter;
