@@ -143,7 +143,8 @@ int main(int argc, char **argv)
     // The private XDG_DATA_DIRS below hides the system's icon themes.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
-    QTemporaryDir temp;
+    // Short, so the rows show the entries' paths whole.
+    QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/apps-XXXXXX"));
     const QString applications = writeApplications(temp.path());
     const auto urlOf = [&](const char *id) {
         return QUrl::fromLocalFile(applications + u'/' + QLatin1String(id) + QStringLiteral(".desktop"));
