@@ -170,6 +170,13 @@ void X11HotKeyRegistrar::setSuspended(bool suspended)
 {
     TableHotKeyRegistrar::setSuspended(suspended);
     sync();
+    if (!m_display)
+        return;
+    // A flush only sends the requests; the server may still serve another client
+    // first. A round trip makes the grabs' change done before this returns.
+    xcb_connection_t *c = XGetXCBConnection(m_display->get());
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    readEvents();
 }
 
 // Tried by taking the combination and letting it go again; a combination this
