@@ -1,7 +1,7 @@
 #include "settings/ignoreappsview.h"
 
 #include "settings/ignoreappsviewmodel.h"
-#include "settings/standinform.h"
+#include "settings/tintedsymbol.h"
 #include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
@@ -129,7 +129,7 @@ void IgnoreAppsView::showContextMenu(const QPoint &position)
         m_menu->close();
     m_menu = new QMenu(this);
     m_menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *remove = m_menu->addAction(StandInForm::symbol(ResourceNames::Symbol::trash, palette()),
+    QAction *remove = m_menu->addAction(TintedSymbol::icon(ResourceNames::Symbol::trash, palette()),
                                         Strings::text("delete_string"));
     connect(remove, &QAction::triggered, this, [this, app] { m_viewModel.removeApp(app); });
     m_menu->popup(m_list->viewport()->mapToGlobal(position));
@@ -170,8 +170,8 @@ void IgnoreAppsView::showSelection(bool scroll)
 
 void IgnoreAppsView::updateSymbols()
 {
-    const QIcon plus = StandInForm::symbol(ResourceNames::Symbol::plus, palette());
-    const QIcon minus = StandInForm::symbol(ResourceNames::Symbol::minus, palette());
+    const QIcon plus = TintedSymbol::icon(ResourceNames::Symbol::plus, palette());
+    const QIcon minus = TintedSymbol::icon(ResourceNames::Symbol::minus, palette());
     m_add->setIcon(plus);
     m_remove->setIcon(minus);
     m_add->setToolButtonStyle(plus.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);

@@ -3,10 +3,11 @@
 #include "core/settings.h"
 #include "settings/ignoreappsview.h"
 #include "settings/ignoreappsviewmodel.h"
-#include "settings/standinform.h"
+#include "settings/hintlabel.h"
+#include "settings/settingcheckbox.h"
+#include "settings/settingscontainer.h"
 #include "vocabulary/strings.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,11 +19,10 @@ IgnoreView::IgnoreView(Settings &settings, const SystemAppBridge &bridge, AppPic
 {
     setObjectName(QStringLiteral("IgnoreView"));
 
-    QCheckBox *sensitive = StandInForm::settingCheckBox(settings, SettingsKeys::ignoreSensitiveData,
-                                                        Strings::text("settings_ignore_sensitive_title"));
+    auto *sensitive = new SettingCheckBox(settings, SettingsKeys::ignoreSensitiveData,
+                                          Strings::text("settings_ignore_sensitive_title"));
     sensitive->setObjectName(QStringLiteral("IgnoreSensitiveDataToggle"));
-    QCheckBox *images = StandInForm::settingCheckBox(settings, SettingsKeys::ignoreImages,
-                                                     Strings::text("settings_ignore_images_title"));
+    auto *images = new SettingCheckBox(settings, SettingsKeys::ignoreImages, Strings::text("settings_ignore_images_title"));
     images->setObjectName(QStringLiteral("IgnoreImagesToggle"));
 
     // The header over the list, with a little room above it.
@@ -33,9 +33,9 @@ IgnoreView::IgnoreView(Settings &settings, const SystemAppBridge &bridge, AppPic
     appsLayout->addWidget(new QLabel(Strings::text("settings_ignore_apps_title")));
     appsLayout->addWidget(m_appsView);
 
-    auto *form = new StandInForm(contentWidth);
-    form->addSection(QString(), {sensitive, StandInForm::hint(Strings::text("settings_ignore_sensitive_description")), images});
-    form->addSection(QString(), {apps});
+    auto *form = new SettingsContainer(contentWidth);
+    form->addSection({QString(), {sensitive, new HintLabel(Strings::text("settings_ignore_sensitive_description"), HintLabel::Format::plain), images}});
+    form->addSection({QString(), {apps}});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

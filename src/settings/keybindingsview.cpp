@@ -4,12 +4,14 @@
 #include "platform/alertpresenter.h"
 #include "platform/hotkeyregistrar.h"
 #include "settings/shortcutrecorder.h"
-#include "settings/standinform.h"
+#include "settings/hintlabel.h"
+#include "settings/settingcheckbox.h"
+#include "settings/settingscontainer.h"
 #include "vocabulary/hotkeynames.h"
 #include "vocabulary/strings.h"
 
 #include <QCheckBox>
-#include <QLabel>
+
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,32 +40,33 @@ KeyBindingsView::KeyBindingsView(Settings &settings, HotKeyRegistrar &hotKeys, c
     , m_alerts(alerts)
 {
     setObjectName(QStringLiteral("KeyBindingsView"));
-    auto *form = new StandInForm(contentWidth);
+    auto *form = new SettingsContainer(contentWidth);
+    const auto hint = [](const char *key) { return new HintLabel(Strings::text(key), HintLabel::Format::plain); };
 
     const QString activate = nameOf(HotKeyNames::activate);
-    form->addSection(Strings::text("settings_show_clipboard_text"),
-                     {recorderRow(activate, hotKeys, keys), StandInForm::hint(Strings::text("settings_show_clipboard_description"))},
-                     true);
+    form->addSection({Strings::text("settings_show_clipboard_text"),
+                      recorderRows(activate, keys) << hint("settings_show_clipboard_description"), true});
 
-    m_quickPaste = StandInForm::settingCheckBox(settings, SettingsKeys::quickPaste, QString());
+    m_quickPaste = new SettingCheckBox(settings, SettingsKeys::quickPaste, QString());
     m_quickPaste->setObjectName(QStringLiteral("QuickPasteToggle"));
-    m_quickPaste->setAccessibleName(Strings::text("settings_enable_quick_paste_title"));
-    form->addSection(Strings::text("settings_enable_quick_paste_title"),
-                     {m_quickPaste, StandInForm::hint(Strings::text("settings_enable_quick_paste_description"), 350)});
+    m_quickPaste->setAccessibleName(SettingsContainer::accessibleTitle(Strings::text("settings_enable_quick_paste_title")));
+    HintLabel *quickPasteHint = hint("settings_enable_quick_paste_description");
+    quickPasteHint->setMaximumWidth(350);
+    form->addSection({Strings::text("settings_enable_quick_paste_title"), {m_quickPaste, quickPasteHint}});
 
     const char *titles[] = {"settings_quick_paste_item_1", "settings_quick_paste_item_2", "settings_quick_paste_item_3"};
     const QStringList quickPaste = quickPasteNames();
     for (qsizetype i = 0; i < quickPaste.size(); ++i)
-        form->addSection(Strings::text(titles[i]), {recorderRow(quickPaste[i], hotKeys, keys)});
+        form->addSection({Strings::text(titles[i]), recorderRows(quickPaste[i], keys)});
 
     m_restore = new QPushButton(Strings::text("restore_defaults_button"));
     m_restore->setObjectName(QStringLiteral("RestoreDefaultsButton"));
+    m_restore->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_restore->setAutoDefault(false);
-    m_restore->setMinimumWidth(m_restore->sizeHint().width() + 24);
-    m_restoreMessage = StandInForm::hint(QString());
+    m_restoreMessage = new HintLabel(QString(), HintLabel::Format::plain);
     m_restoreMessage->setObjectName(QStringLiteral("RestoreDefaultsMessage"));
     m_restoreMessage->hide();
-    form->addSection(QString(), {m_restore, m_restoreMessage});
+    form->addSection({QString(), {m_restore, m_restoreMessage}});
     connect(m_restore, &QPushButton::clicked, this, &KeyBindingsView::confirmRestoreDefaults);
 
     auto *layout = new QVBoxLayout(this);
@@ -79,20 +82,15 @@ KeyBindingsView::KeyBindingsView(Settings &settings, HotKeyRegistrar &hotKeys, c
 
 KeyBindingsView::~KeyBindingsView() = default;
 
-// The recorder with the line under it that says why a chord was refused.
-QWidget *KeyBindingsView::recorderRow(const QString &name, HotKeyRegistrar &hotKeys, const ShortcutKeyReader &keys)
+// The recorder, and under it the line that says why a chord was refused (shown
+// only then). Two rows, so the section title stays level with the recorder.
+QList<QWidget *> KeyBindingsView::recorderRows(const QString &name, const ShortcutKeyReader &keys)
 {
-    auto *row = new QWidget;
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto *recorder = new ShortcutRecorder(name, hotKeys, keys);
+    auto *recorder = new ShortcutRecorder(name, m_hotKeys, keys);
     recorder->setObjectName(name + QStringLiteral("Recorder"));
-    QLabel *message = StandInForm::hint(QString());
+    auto *message = new HintLabel(QString(), HintLabel::Format::plain);
     message->setObjectName(name + QStringLiteral("RecorderMessage"));
     message->hide();
-    layout->addWidget(recorder, 0, Qt::AlignLeft);
-    layout->addWidget(message);
     connect(recorder, &ShortcutRecorder::messageChanged, message, [message](const QString &text) {
         message->setText(text);
         message->setVisible(!text.isEmpty());
@@ -103,7 +101,7 @@ QWidget *KeyBindingsView::recorderRow(const QString &name, HotKeyRegistrar &hotK
             m_restoreMessage->hide();
     });
     m_recorders.insert(name, recorder);
-    return row;
+    return {recorder, message};
 }
 
 void KeyBindingsView::quickPasteChanged()

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 class AlertPresenter;
+class HintLabel;
 class HotKeyRegistrar;
 class QCheckBox;
-class QLabel;
 class QPushButton;
 class Settings;
 class ShortcutKeyReader;
@@ -41,7 +42,7 @@ public:
     void restoreDefaultShortcuts();
 
 private:
-    QWidget *recorderRow(const QString &name, HotKeyRegistrar &hotKeys, const ShortcutKeyReader &keys);
+    QList<QWidget *> recorderRows(const QString &name, const ShortcutKeyReader &keys);
     void quickPasteChanged();
 
     Settings &m_settings;
@@ -50,5 +51,5 @@ private:
     QHash<QString, ShortcutRecorder *> m_recorders;
     QCheckBox *m_quickPaste = nullptr;
     QPushButton *m_restore = nullptr;
-    QLabel *m_restoreMessage = nullptr;
+    HintLabel *m_restoreMessage = nullptr;
 };

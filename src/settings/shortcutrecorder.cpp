@@ -1,7 +1,8 @@
 #include "settings/shortcutrecorder.h"
 
 #include "platform/shortcutkeyreader.h"
-#include "settings/standinform.h"
+#include "settings/settingscontainer.h"
+#include "settings/tintedsymbol.h"
 #include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
@@ -177,13 +178,8 @@ QString ShortcutRecorder::titleOf(const QString &name)
         key = "settings_quick_paste_item_2";
     else if (name == QLatin1String(HotKeyNames::quickPaste3.name))
         key = "settings_quick_paste_item_3";
-    if (!key)
-        return name;
     // Section titles may end in a colon; inside a sentence it would stand alone.
-    QString title = Strings::text(key).trimmed();
-    if (title.endsWith(u':'))
-        title.chop(1);
-    return title;
+    return key ? SettingsContainer::accessibleTitle(Strings::text(key).trimmed()) : name;
 }
 
 bool ShortcutRecorder::isRecordingIn(const QWindow *window)
@@ -322,7 +318,7 @@ void ShortcutRecorder::resizeEvent(QResizeEvent *event)
 
 void ShortcutRecorder::updateClearButton()
 {
-    const QIcon icon = StandInForm::symbol(ResourceNames::Symbol::xmarkCircle, palette(), 14);
+    const QIcon icon = TintedSymbol::icon(ResourceNames::Symbol::xmarkCircle, palette(), 14);
     m_clear->setIcon(icon);
     m_clear->setText(icon.isNull() ? QString(QChar(0x00D7)) : QString());
     m_clear->setVisible(!m_recording && isEnabled() && m_hotKeys.shortcut(m_name).has_value());

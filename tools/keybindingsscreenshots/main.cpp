@@ -29,9 +29,11 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPalette>
-#include <QResource>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -117,6 +119,17 @@ QPalette darkPalette()
     return p;
 }
 
+// A pane as the settings window's page holds it, with the page's margins.
+std::unique_ptr<QWidget> page(QWidget *pane)
+{
+    auto page = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(page.get());
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->addWidget(pane);
+    layout->addStretch(1);
+    return page;
+}
+
 // A chord typed into a focused widget, as xcb delivers it: the key's X key code.
 void typeInto(QWidget *widget, int key, Qt::KeyboardModifiers modifiers, quint32 scan)
 {
@@ -137,8 +150,6 @@ int main(int argc, char **argv)
     }
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(output);
-    if (!QFile::exists(QStringLiteral(":/strings/en/settings.json")))
-        QResource::registerResource(QStringLiteral(PANE_TEXTS_RCC));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The private XDG_DATA_DIRS below hides the system's icon themes.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
@@ -176,17 +187,19 @@ int main(int argc, char **argv)
         QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
         const QString suffix = dark ? QStringLiteral("-dark") : QString();
 
-        IgnoreView ignore(settings, bridge, picker, icons);
-        ignore.setWindowTitle(QStringLiteral("Ignore"));
-        ignore.show();
-        ignore.viewModel().setSelectedApp(ignore.viewModel().apps().at(2));
-        save(&ignore, output + QStringLiteral("/settings-ignore%1.png").arg(suffix));
-        ignore.hide();
+        auto *ignore = new IgnoreView(settings, bridge, picker, icons);
+        std::unique_ptr<QWidget> ignorePage = page(ignore);
+        ignorePage->show();
+        ignore->viewModel().setSelectedApp(ignore->viewModel().apps().at(2));
+        save(ignorePage.get(), output + QStringLiteral("/ignore-pane%1.png").arg(suffix));
+        ignorePage->hide();
 
-        KeyBindingsView bindings(settings, hotKeys, keys, alerts);
-        bindings.show();
-        bindings.activateWindow();
-        save(&bindings, output + QStringLiteral("/settings-keybindings%1.png").arg(suffix));
+        auto *view = new KeyBindingsView(settings, hotKeys, keys, alerts);
+        KeyBindingsView &bindings = *view;
+        std::unique_ptr<QWidget> bindingsPage = page(view);
+        bindingsPage->show();
+        bindingsPage->activateWindow();
+        save(bindingsPage.get(), output + QStringLiteral("/keybindings-pane%1.png").arg(suffix));
 
         if (dark)
             continue;
@@ -198,9 +211,9 @@ int main(int argc, char **argv)
         first->startRecording();
         QKeyEvent super(QEvent::KeyPress, Qt::Key_Super_L, Qt::NoModifier, 133, 0, 0);
         QCoreApplication::sendEvent(first, &super);
-        save(&bindings, output + QStringLiteral("/settings-keybindings-recording.png"));
+        save(bindingsPage.get(), output + QStringLiteral("/keybindings-pane-recording.png"));
         first->cancelRecording();
-        bindings.hide();
+        bindingsPage->hide();
 
         picker.refresh();
         picker.show();
