@@ -2,15 +2,14 @@
 
 #include "settings/appearanceview.h"
 #include "settings/generalview.h"
+#include "settings/ignoreview.h"
+#include "settings/keybindingsview.h"
 #include "settings/searchsettingsview.h"
 #include "vocabulary/resourcenames.h"
 #include "vocabulary/strings.h"
 
 namespace SettingsPanes {
 namespace {
-
-constexpr int ignoreContentWidth = 480;
-constexpr int keyBindingsContentWidth = 480;
 
 QWidget *viewOrPlaceholder(const ViewFactory &makeView, int contentWidth)
 {
@@ -32,7 +31,7 @@ SettingsPane makeIgnorePane(const ViewFactory &makeView)
 {
     return {QString(SettingsPaneId::ignore), Strings::text("settings_ignore_title"),
             ResourceNames::Symbol::shieldLeftHalfFilled, QStringLiteral("Half-filled shield"),
-            QStringLiteral("security-high"), viewOrPlaceholder(makeView, ignoreContentWidth)};
+            QStringLiteral("security-high"), viewOrPlaceholder(makeView, IgnoreView::contentWidth)};
 }
 
 SettingsPane makeSearchPane(Settings &settings)
@@ -52,7 +51,7 @@ SettingsPane makeKeyBindingsPane(const ViewFactory &makeView)
 {
     return {QString(SettingsPaneId::keyBindings), Strings::text("settings_key_bindings_title"),
             ResourceNames::Symbol::keyboard, QStringLiteral("Keyboard"), QStringLiteral("preferences-desktop-keyboard"),
-            viewOrPlaceholder(makeView, keyBindingsContentWidth)};
+            viewOrPlaceholder(makeView, KeyBindingsView::contentWidth)};
 }
 
 QList<SettingsPane> makeAll(const Collaborators &c)

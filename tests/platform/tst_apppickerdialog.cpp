@@ -112,6 +112,26 @@ private slots:
         QCOMPARE(shownNames(dialog.list()).size(), 4);
     }
 
+    // An application installed while the list is open shows without reopening;
+    // the filter and the chosen row stay.
+    void followsTheIndexWhileOpen()
+    {
+        DesktopEntryIndex entries;
+        AppPickerDialog dialog(entries);
+        dialog.refresh();
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.filterField()->setText(QStringLiteral("app"));
+        QTest::keyClick(dialog.filterField(), Qt::Key_Down);
+        QCOMPARE(dialog.list()->currentIndex().data().toString(), QStringLiteral("App 10"));
+
+        TemporaryXdgData::writeFile(m_xdg->homeApplications() + "/app8.desktop", entry("App 8"));
+        QTRY_COMPARE(shownNames(dialog.list()), (QStringList{"App 8", "App 9", "App 10"}));
+        QCOMPARE(dialog.filterField()->text(), QStringLiteral("app"));
+        QCOMPARE(dialog.chosenUrl(),
+                 std::optional<QUrl>(QUrl::fromLocalFile(m_xdg->systemApplications() + "/App 10.desktop")));
+    }
+
     void doubleClickChooses()
     {
         DesktopEntryIndex entries;

@@ -1,4 +1,8 @@
+#include "platform/apppicker.h"
+#include "platform/qt/qtshortcutkeyreader.h"
 #include "settings/hintlabel.h"
+#include "settings/ignoreview.h"
+#include "settings/keybindingsview.h"
 #include "settings/settingscontainer.h"
 #include "settings/wrappingcheckbox.h"
 #include "support/settingswindowfixture.h"
@@ -23,6 +27,7 @@ private slots:
     void reopenRules_data();
     void reopenRules();
     void windowFollowsEachPane();
+    void ignoreAndKeyBindingsViewsComeFromTheirFactories();
     void closingOnlyHidesAndKeepsState();
     void frameIsKeptAcrossOpenings();
     void firstOpeningIsCentred();
@@ -140,6 +145,52 @@ void TestSettingsWindow::windowFollowsEachPane()
     QVERIFY(heights["ignore"] < heights["search"]);
     QVERIFY(heights["search"] < heights["general"]);
     QCOMPARE(heights["ignore"], heights["keyBindings"]);
+}
+
+// The container hands over only the two factories; each view is built once, with
+// the window, and kept across closing and reopening.
+void TestSettingsWindow::ignoreAndKeyBindingsViewsComeFromTheirFactories()
+{
+    struct NoPicker : AppPicker
+    {
+        std::optional<QUrl> pick() override { return std::nullopt; }
+    } picker;
+    QtShortcutKeyReader keys;
+    Fixture f;
+    int ignoreViews = 0;
+    int keyBindingsViews = 0;
+    f.makeIgnoreView = [&] {
+        ++ignoreViews;
+        return new IgnoreView(f.history.settings, f.history.bridge, picker, {});
+    };
+    f.makeKeyBindingsView = [&] {
+        ++keyBindingsViews;
+        return new KeyBindingsView(f.history.settings, f.history.hotKeys, keys, f.alerts);
+    };
+    f.build();
+    QCOMPARE(ignoreViews, 1);
+    QCOMPARE(keyBindingsViews, 1);
+
+    f.show(QStringLiteral("ignore"));
+    auto *ignore = qobject_cast<IgnoreView *>(f.window->paneContent(QStringLiteral("ignore")));
+    QVERIFY(ignore);
+    QVERIFY(ignore->isVisible());
+    QCOMPARE(ignore->width(), IgnoreView::contentWidth);
+    QVERIFY(f.find<QCheckBox>("IgnoreSensitiveDataToggle"));
+
+    QTest::mouseClick(f.find<QToolButton>("keyBindings"), Qt::LeftButton);
+    auto *keyBindings = qobject_cast<KeyBindingsView *>(f.window->paneContent(QStringLiteral("keyBindings")));
+    QVERIFY(keyBindings);
+    QVERIFY(keyBindings->isVisible());
+    QVERIFY(!ignore->isVisible());
+    QCOMPARE(keyBindings->width(), KeyBindingsView::contentWidth);
+
+    QVERIFY(f.window->close());
+    f.show(QStringLiteral("ignore"));
+    QCOMPARE(f.window->paneContent(QStringLiteral("ignore")), ignore);
+    QCOMPARE(f.window->paneContent(QStringLiteral("keyBindings")), keyBindings);
+    QCOMPARE(ignoreViews, 1);
+    QCOMPARE(keyBindingsViews, 1);
 }
 
 void TestSettingsWindow::closingOnlyHidesAndKeepsState()

@@ -52,14 +52,15 @@ public:
     Fixture() { history.build(); }
 
     // The panes read and write `settings` (the history's store unless another is given).
-    // Launch at login is `loginItem` unless another is given.
+    // Launch at login is `loginItem` unless another is given; makeIgnoreView and makeKeyBindingsView, when set,
+    // build those panes' views.
     void build(Settings *settings = nullptr, AlertPresenter *presenter = nullptr, LoginItem *login = nullptr)
     {
         Settings &store = settings ? *settings : history.settings;
         LoginItem &launchAtLogin = login ? *login : loginItem;
         window = std::make_unique<SettingsWindow>(
             SettingsPanes::makeAll({{store, updater, launchAtLogin, presenter ? *presenter : alerts, *history.model,
-                                    history.notifications, history.workspace}, {}, {}}),
+                                    history.notifications, history.workspace}, makeIgnoreView, makeKeyBindingsView}),
             &frames);
     }
 
@@ -84,6 +85,8 @@ public:
     MemoryLoginItem loginItem;
     ScriptedAlertPresenter alerts;
     MemorySettingsBackend frames;
+    SettingsPanes::ViewFactory makeIgnoreView;
+    SettingsPanes::ViewFactory makeKeyBindingsView;
     std::unique_ptr<SettingsWindow> window;
 };
 

@@ -82,6 +82,7 @@ AppPickerDialog::AppPickerDialog(DesktopEntryIndex &entries, QWidget *parent)
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &AppPickerDialog::updateState);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(&m_entries, &DesktopEntryIndex::changed, this, &AppPickerDialog::entriesChanged);
     updateState();
 }
 
@@ -102,6 +103,24 @@ void AppPickerDialog::refresh()
     filterChanged(QString());
     m_list->scrollToTop();
     m_filter->setFocus();
+}
+
+// Applications installed or removed while the list is open show at once; the
+// filter and the chosen application stay.
+void AppPickerDialog::entriesChanged()
+{
+    if (!isVisible())
+        return;
+    const std::optional<QUrl> chosen = chosenUrl();
+    m_model->setEntries(m_entries.all());
+    if (chosen) {
+        const QModelIndexList rows = m_filtered->match(m_filtered->index(0, 0), AppPickerModel::urlRole, *chosen, 1,
+                                                       Qt::MatchExactly);
+        if (!rows.isEmpty())
+            m_list->setCurrentIndex(rows.first());
+    }
+    selectFirstIfNone();
+    updateState();
 }
 
 std::optional<QUrl> AppPickerDialog::chosenUrl() const

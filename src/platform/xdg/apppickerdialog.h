@@ -17,7 +17,8 @@ class QSortFilterProxyModel;
 // (not NoDisplay), with their icons, sorted by name, narrowed by a filter on the
 // name. One application is chosen with OK, a double click or Return; Escape and
 // Cancel choose none. The entries come from the index once per pick (it reads the
-// folders again only after they changed), never per keystroke.
+// folders again only after they changed) and again when it reports a change while
+// the list is open, never per keystroke.
 class AppPickerDialog : public QDialog, public AppPicker
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void entriesChanged();
     void filterChanged(const QString &text);
     void selectFirstIfNone();
     void updateState();
