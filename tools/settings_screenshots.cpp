@@ -4,12 +4,17 @@
 //
 //   settings_screenshots [folder] [--dark]
 
+#include "platform/apppicker.h"
 #include "platform/memory/memoryloginitem.h"
 #include "platform/memory/memoryupdater.h"
 #include "platform/memory/scriptedalertpresenter.h"
+#include "platform/qt/qtshortcutkeyreader.h"
+#include "settings/ignoreview.h"
+#include "settings/keybindingsview.h"
 #include "settings/settingspanes.h"
 #include "settings/settingswindow.h"
 #include "support/historyfixture.h"
+#include "ui/imagecache.h"
 #include "vocabulary/diagnostics.h"
 
 #include <QApplication>
@@ -34,6 +39,13 @@ QPalette darkPalette()
     palette.setColor(QPalette::PlaceholderText, QColor(0xee, 0xee, 0xee, 0x80));
     return palette;
 }
+
+// The pictures show the panes at rest: nothing is picked.
+class NoPicker : public AppPicker
+{
+public:
+    std::optional<QUrl> pick() override { return std::nullopt; }
+};
 
 } // namespace
 
@@ -62,8 +74,18 @@ int main(int argc, char **argv)
     MemoryUpdater updater;
     MemoryLoginItem loginItem;
     ScriptedAlertPresenter alerts;
+    NoPicker picker;
+    ImageCache icons(fixture.workspace);
+    QtShortcutKeyReader keys;
+    const auto makeIgnoreView = [&]() -> QWidget * {
+        return new IgnoreView(fixture.settings, fixture.bridge, picker, icons);
+    };
+    const auto makeKeyBindingsView = [&]() -> QWidget * {
+        return new KeyBindingsView(fixture.settings, fixture.hotKeys, keys, alerts);
+    };
     SettingsWindow window(SettingsPanes::makeAll({{fixture.settings, updater, loginItem, alerts, *fixture.model,
-                                                  fixture.notifications, fixture.workspace}, {}, {}}),
+                                                  fixture.notifications, fixture.workspace},
+                                                 makeIgnoreView, makeKeyBindingsView}),
                           nullptr);
 
     QTextStream out(stdout);

@@ -1,6 +1,8 @@
 #include "settings/ignoreapprowdelegate.h"
 
 #include "settings/ignoreappsviewmodel.h"
+#include "ui/appicon.h"
+#include "ui/imagecache.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -13,9 +15,9 @@ constexpr int iconGap = 6;
 
 } // namespace
 
-IgnoreAppRowDelegate::IgnoreAppRowDelegate(AppIconLookup icons, QObject *parent)
+IgnoreAppRowDelegate::IgnoreAppRowDelegate(ImageCache &icons, QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_icons(std::move(icons))
+    , m_icons(icons)
 {
 }
 
@@ -48,8 +50,7 @@ void IgnoreAppRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect iconRect(row.left(), row.top() + (row.height() - iconSize) / 2, iconSize, iconSize);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QPalette::ColorGroup group = option.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    iconFor(index.data(IgnoreAppsViewModel::urlRole).toUrl())
-        .paint(painter, iconRect, Qt::AlignCenter, group == QPalette::Normal ? QIcon::Normal : QIcon::Disabled);
+    AppIcon::paint(*painter, iconRect, m_icons.icon(index.data(IgnoreAppsViewModel::urlRole).toUrl().toLocalFile()));
 
     const QFont small = pathFont(option.font);
     const QFontMetrics nameMetrics(option.font);
@@ -73,16 +74,4 @@ void IgnoreAppRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                       Qt::AlignLeft | Qt::AlignVCenter,
                       pathMetrics.elidedText(index.data(IgnoreAppsViewModel::pathRole).toString(), Qt::ElideMiddle, textWidth));
     painter->restore();
-}
-
-QIcon IgnoreAppRowDelegate::iconFor(const QUrl &url) const
-{
-    const auto cached = m_cache.constFind(url);
-    if (cached != m_cache.constEnd())
-        return *cached;
-    QIcon icon = m_icons ? m_icons(url) : QIcon();
-    if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    m_cache.insert(url, icon);
-    return icon;
 }

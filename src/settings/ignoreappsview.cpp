@@ -1,5 +1,6 @@
 #include "settings/ignoreappsview.h"
 
+#include "settings/ignoreapprowdelegate.h"
 #include "settings/ignoreappsviewmodel.h"
 #include "settings/tintedsymbol.h"
 #include "vocabulary/resourcenames.h"
@@ -33,7 +34,7 @@ QToolButton *barButton(const QString &objectName, const QString &fallbackText, c
 
 } // namespace
 
-IgnoreAppsView::IgnoreAppsView(IgnoreAppsViewModel &viewModel, AppPicker &picker, AppIconLookup icons, QWidget *parent)
+IgnoreAppsView::IgnoreAppsView(IgnoreAppsViewModel &viewModel, AppPicker &picker, ImageCache &icons, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_picker(picker)
@@ -56,7 +57,7 @@ IgnoreAppsView::IgnoreAppsView(IgnoreAppsViewModel &viewModel, AppPicker &picker
     m_list->setObjectName(QStringLiteral("IgnoreAppsList"));
     m_list->setAccessibleName(Strings::text("settings_ignore_apps_title"));
     m_list->setModel(&m_viewModel);
-    m_list->setItemDelegate(new IgnoreAppRowDelegate(std::move(icons), m_list));
+    m_list->setItemDelegate(new IgnoreAppRowDelegate(icons, m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setAlternatingRowColors(true);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "settings/ignoreapprowdelegate.h"
-
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 class AppPicker;
 class IgnoreAppsViewModel;
+class ImageCache;
 class QListView;
 class QToolButton;
 
@@ -20,7 +19,7 @@ class IgnoreAppsView : public QWidget
 {
     Q_OBJECT
 public:
-    IgnoreAppsView(IgnoreAppsViewModel &viewModel, AppPicker &picker, AppIconLookup icons, QWidget *parent = nullptr);
+    IgnoreAppsView(IgnoreAppsViewModel &viewModel, AppPicker &picker, ImageCache &icons, QWidget *parent = nullptr);
 
     QListView *list() const { return m_list; }
     QToolButton *addButton() const { return m_add; }

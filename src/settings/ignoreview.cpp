@@ -11,11 +11,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-IgnoreView::IgnoreView(Settings &settings, const SystemAppBridge &bridge, AppPicker &picker, AppIconLookup icons,
+IgnoreView::IgnoreView(Settings &settings, const SystemAppBridge &bridge, AppPicker &picker, ImageCache &icons,
                        QWidget *parent)
     : QWidget(parent)
     , m_viewModel(new IgnoreAppsViewModel(settings, bridge, this))
-    , m_appsView(new IgnoreAppsView(*m_viewModel, picker, std::move(icons)))
+    , m_appsView(new IgnoreAppsView(*m_viewModel, picker, icons))
 {
     setObjectName(QStringLiteral("IgnoreView"));
 

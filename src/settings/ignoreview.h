@@ -1,12 +1,11 @@
 #pragma once
 
-#include "settings/ignoreapprowdelegate.h"
-
 #include <QWidget>
 
 class AppPicker;
 class IgnoreAppsView;
 class IgnoreAppsViewModel;
+class ImageCache;
 class Settings;
 class SystemAppBridge;
 
@@ -20,8 +19,8 @@ class IgnoreView : public QWidget
 public:
     static constexpr int contentWidth = 480;
 
-    // icons: the application icons of the rows (null: a generic icon).
-    IgnoreView(Settings &settings, const SystemAppBridge &bridge, AppPicker &picker, AppIconLookup icons,
+    // icons: the shared cache of application icons the rows draw.
+    IgnoreView(Settings &settings, const SystemAppBridge &bridge, AppPicker &picker, ImageCache &icons,
                QWidget *parent = nullptr);
     ~IgnoreView() override;
 

@@ -1,38 +1,22 @@
 #include "settings/tintedsymbol.h"
 
-#include "vocabulary/resourcenames.h"
-
-#include <QFile>
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
+#include "ui/symbols.h"
 
 namespace TintedSymbol {
 
 QIcon icon(QLatin1StringView name, const QPalette &palette, int size)
 {
-    const QString path = ResourceNames::symbolPath(name);
-    if (!QFile::exists(path))
-        return {};
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
     QIcon icon;
-    const auto draw = [&](QIcon::Mode mode, QPalette::ColorGroup group) {
-        for (const int scale : {1, 2}) {
-            QPixmap pixmap(size * scale, size * scale);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            renderer.render(&painter);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(pixmap.rect(), palette.color(group, QPalette::ButtonText));
-            painter.end();
-            pixmap.setDevicePixelRatio(scale);
-            icon.addPixmap(pixmap, mode);
-        }
-    };
-    draw(QIcon::Normal, QPalette::Active);
-    draw(QIcon::Disabled, QPalette::Disabled);
+    for (const qreal scale : {1.0, 2.0}) {
+        const QPixmap normal = Symbols::tinted(QString(name), QSize(size, size), scale,
+                                               palette.color(QPalette::Active, QPalette::ButtonText));
+        if (normal.isNull())
+            return {};
+        icon.addPixmap(normal, QIcon::Normal);
+        icon.addPixmap(Symbols::tinted(QString(name), QSize(size, size), scale,
+                                       palette.color(QPalette::Disabled, QPalette::ButtonText)),
+                       QIcon::Disabled);
+    }
     return icon;
 }
 

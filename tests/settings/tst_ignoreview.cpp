@@ -8,6 +8,7 @@
 #include "settings/ignoreview.h"
 #include "support/linecapture.h"
 #include "support/temporaryxdgdata.h"
+#include "ui/imagecache.h"
 #include "vocabulary/strings.h"
 
 #include <QCheckBox>
@@ -80,6 +81,7 @@ private:
     int m_restarts = 0;
     MemoryWorkspace m_workspace;
     SystemAppBridge m_bridge{m_workspace};
+    ImageCache m_icons{m_workspace};
     FakePicker m_picker;
     std::unique_ptr<QSettingsBackend> m_backend;
     std::unique_ptr<Settings> m_settings;
@@ -151,7 +153,7 @@ void TestIgnoreView::openPane()
     m_settings.reset();
     m_backend = std::make_unique<QSettingsBackend>(m_ini);
     m_settings = std::make_unique<Settings>(*m_backend, m_bridge);
-    m_view = std::make_unique<IgnoreView>(*m_settings, m_bridge, m_picker, AppIconLookup());
+    m_view = std::make_unique<IgnoreView>(*m_settings, m_bridge, m_picker, m_icons);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
 }
@@ -213,6 +215,11 @@ void TestIgnoreView::freshStoreShowsTheDefault()
     QCOMPARE(apps.first().bundleIdentifier, SystemAppBridge::defaultIgnoredAppIdentifier);
     QCOMPARE(m_view->viewModel().selectedApp(), std::nullopt);
     QVERIFY(m_view->appsView()->list()->selectionModel()->selectedRows().isEmpty());
+    // The row's icon comes from the shared cache, asked once by the entry's path.
+    const QString path = apps.first().url.toLocalFile();
+    QTRY_COMPARE(m_workspace.iconRequests().count(path), 1);
+    m_view->appsView()->list()->viewport()->repaint();
+    QCOMPARE(m_workspace.iconRequests().count(path), 1);
     // Opening writes nothing.
     QVERIFY(!m_backend->value(QStringLiteral("ignoredApps")));
 }

@@ -4,6 +4,7 @@
 #include "settings/ignoreview.h"
 #include "support/linecapture.h"
 #include "support/x11captureengine.h"
+#include "ui/imagecache.h"
 #include "support/xdgapplicationfixtures.h"
 #include "support/xvfbsession.h"
 
@@ -53,7 +54,8 @@ private slots:
         QSignalSpy published(&engine.manager, &ClipboardManager::newItem);
         engine.manager.startListening();
         OnePick picker;
-        IgnoreView view(engine.settings, engine.bridge, picker, AppIconLookup());
+        ImageCache icons(engine.workspace);
+        IgnoreView view(engine.settings, engine.bridge, picker, icons);
         IgnoreAppsView *apps = view.appsView();
 
         picker.answer = QUrl::fromLocalFile(m_fixtures->entryPath(editorId));

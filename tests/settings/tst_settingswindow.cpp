@@ -5,6 +5,7 @@
 #include "settings/keybindingsview.h"
 #include "settings/settingscontainer.h"
 #include "settings/wrappingcheckbox.h"
+#include "ui/imagecache.h"
 #include "support/settingswindowfixture.h"
 #include "vocabulary/strings.h"
 
@@ -157,11 +158,12 @@ void TestSettingsWindow::ignoreAndKeyBindingsViewsComeFromTheirFactories()
     } picker;
     QtShortcutKeyReader keys;
     Fixture f;
+    ImageCache icons(f.history.workspace);
     int ignoreViews = 0;
     int keyBindingsViews = 0;
     f.makeIgnoreView = [&] {
         ++ignoreViews;
-        return new IgnoreView(f.history.settings, f.history.bridge, picker, {});
+        return new IgnoreView(f.history.settings, f.history.bridge, picker, icons);
     };
     f.makeKeyBindingsView = [&] {
         ++keyBindingsViews;

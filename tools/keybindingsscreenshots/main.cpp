@@ -20,6 +20,7 @@
 #include "settings/ignoreview.h"
 #include "settings/keybindingsview.h"
 #include "settings/shortcutrecorder.h"
+#include "ui/imagecache.h"
 
 #include <QApplication>
 #include <QDir>
@@ -161,13 +162,10 @@ int main(int argc, char **argv)
         return QUrl::fromLocalFile(applications + u'/' + QLatin1String(id) + QStringLiteral(".desktop"));
     };
     DesktopEntryIndex entries;
-    const AppIconLookup icons = [&entries](const QUrl &url) {
-        const std::optional<ApplicationBundle> bundle = entries.bundleForUrl(url);
-        return bundle ? QIcon::fromTheme(bundle->iconName) : QIcon();
-    };
 
     QSettingsBackend backend(temp.filePath(QStringLiteral("settings.ini")));
     X11Workspace workspace(entries);
+    ImageCache icons(workspace);
     SystemAppBridge bridge(workspace);
     Settings settings(backend, bridge);
     X11HotKeyRegistrar hotKeys(backend);
