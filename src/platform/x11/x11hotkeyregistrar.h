@@ -53,6 +53,9 @@ public:
     // window brought up by the shortcut is activated with. Qt never sees these
     // keys, so its own idea of the time lags behind.
     unsigned long lastKeyReleaseTime() const { return m_lastKeyReleaseTime; }
+    // Whether a grabbed shortcut is pressed and not yet released: its grab holds
+    // the keyboard meanwhile, which the program's windows see as losing the focus.
+    bool isKeyHeld() const { return !m_armed.isEmpty(); }
 
 private:
     struct Combination

@@ -1,0 +1,213 @@
+#include "app/quobble.h"
+
+#include "app/audiomanager.h"
+#include "app/standinviews.h"
+#include "app/statusbarmanager.h"
+#include "app/windowmanager.h"
+#include "app/windowmanagerforwarder.h"
+#include "core/bundleprovider.h"
+#include "core/clipboardmanager.h"
+#include "core/dialogmanager.h"
+#include "core/notifications.h"
+#include "core/pasteservices.h"
+#include "core/settings.h"
+#include "core/systemappbridge.h"
+#include "history/clipboardviewmodel.h"
+#include "history/searchmanager.h"
+#include "history/searchviewmodel.h"
+#include "platform/hotkeyregistrar.h"
+#include "platform/inprocess/memorypasteboard.h"
+#include "platform/modelcontext.h"
+#include "platform/updater.h"
+#include "preview/snipwise/colordetector.h"
+#include "preview/snipwise/datedetector.h"
+#include "preview/snipwise/jsondetector.h"
+#include "preview/snipwise/snipwisemanager.h"
+#include "settings/settingspanes.h"
+#include "settings/settingswindow.h"
+#include "vocabulary/diagnostics.h"
+#include "vocabulary/hotkeynames.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <ctime>
+
+namespace {
+
+Quobble *sharedContainer = nullptr;
+
+std::vector<std::unique_ptr<SnipwiseDetectable>> detectors()
+{
+    // Date first, then colour, then JSON: the first that recognises a text names it.
+    std::vector<std::unique_ptr<SnipwiseDetectable>> list;
+    list.push_back(std::make_unique<DateDetector>());
+    list.push_back(std::make_unique<ColorDetector>());
+    list.push_back(std::make_unique<JsonDetector>());
+    return list;
+}
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_qaLines(qEnvironmentVariable(qaVariable) == u"1")
+{
+    if (sharedContainer)
+        diagnostics::fatalError(QStringLiteral("the container is built once per process"));
+    sharedContainer = this;
+
+    m_notifications = std::make_unique<Notifications>();
+    m_appBridge = std::make_unique<SystemAppBridge>(platform.workspace);
+    m_settings = std::make_unique<Settings>(platform.settingsBackend, *m_appBridge);
+    m_windowManagerForwarder = std::make_unique<WindowManagerForwarder>();
+    m_dialogManager = std::make_unique<DialogManager>(platform.alerts, platform.workspace);
+    m_permissionsManager = std::make_unique<PermissionsManager>(platform.eventPostingAccess, platform.alerts,
+                                                                platform.workspace, m_permissionRequestState);
+    m_bundleProvider = std::make_unique<BundleProvider>(platform.workspace);
+    m_snipwiseManager = std::make_unique<SnipwiseManager>(detectors());
+    m_contextProvider = std::make_unique<ContextProvider>(*m_dialogManager, platform.openStore);
+    m_pasteboards = std::make_unique<MemoryPasteboardRegistry>();
+    const PasteServices pasteServices{m_windowManagerForwarder.get(), &platform.keyCodeMapper,
+                                      &platform.layoutSource, &platform.eventPoster, &platform.pasteTarget};
+    m_clipboardManager = std::make_unique<ClipboardManager>(
+        *m_permissionsManager, *m_bundleProvider, *m_contextProvider, platform.pasteboard, *m_pasteboards,
+        *m_settings, *m_notifications, pasteServices, platform.arguments);
+    m_searchViewModel = std::make_unique<SearchViewModel>(*m_settings);
+    m_searchManager = std::make_unique<SearchManager>(*m_settings);
+    m_clipboardViewModel = std::make_unique<ClipboardViewModel>(ClipboardViewModel::Collaborators{
+        platform.keyMonitor, *m_clipboardManager, ClipboardItemPublisher::of(*m_clipboardManager),
+        *m_contextProvider, *m_searchViewModel, *m_searchManager, *m_snipwiseManager, *m_settings,
+        *m_notifications, platform.hotKeys, platform.workspace, *m_windowManagerForwarder});
+    // After the list's own subscription: by then the entry is in the list.
+    ClipboardItemPublisher::of(*m_clipboardManager).onNewItem(this, [this](const ClipboardItemPtr &) {
+        reportStored();
+    });
+
+    Settings &settings = *m_settings;
+    ClipboardViewModel &history = *m_clipboardViewModel;
+    SearchViewModel &search = *m_searchViewModel;
+    Notifications &notifications = *m_notifications;
+    WindowManager::Contents contents;
+    contents.makeGettingStarted = [this](WindowManager &) {
+        return StandInViews::page(QStringLiteral("Welcome to Quobble."),
+                                  {{QStringLiteral("Start"), [this] { finishGettingStarted(); }},
+                                   {QStringLiteral("Quit"), [this] { quitApp(); }}});
+    };
+    contents.makeAppView = [&history, &search](WindowManager &) { return StandInViews::history(history, search); };
+    contents.makeSettingsWindow = [&settings, &platform, &history, &notifications](WindowManager &) {
+        SettingsPanes::Collaborators panes{{settings, platform.updater, platform.loginItem, platform.alerts, history,
+                                            notifications, platform.workspace},
+                                           {},
+                                           {}};
+        return new SettingsWindow(SettingsPanes::makeAll(panes), &platform.settingsBackend);
+    };
+    contents.makeAbout = [](WindowManager &) { return StandInViews::page(QStringLiteral("Quobble"), {}); };
+    contents.makePreview = [](WindowManager &) { return StandInViews::page(QString(), {}); };
+    m_windowManager = std::make_unique<WindowManager>(WindowManager::Collaborators{
+        platform.keyMonitor, history, search, notifications, platform.pasteTarget, platform.windowSystem,
+        platform.isHotKeyHeld, [this] { quitApp(); }, contents});
+    m_windowManagerForwarder->setTarget(m_windowManager.get());
+
+    m_statusBarManager = std::make_unique<StatusBarManager>(*m_windowManager, platform.updater, platform.statusItem,
+                                                            settings, notifications);
+    m_audioManager = std::make_unique<AudioManager>(notifications, settings, platform.soundPlayer);
+}
+
+Quobble::~Quobble()
+{
+    // Nothing may reach the manager through its forwarder once it is gone.
+    m_windowManagerForwarder->setTarget(nullptr);
+    if (sharedContainer == this)
+        sharedContainer = nullptr;
+}
+
+Quobble *Quobble::shared()
+{
+    return sharedContainer;
+}
+
+void Quobble::start()
+{
+    if (m_settings->get(SettingsKeys::firstLaunch)) {
+        // Only the tour: no tray item, no poll, no activate hot key, no updater.
+        m_windowManager->setAccessory(false);
+        m_windowManager->showGettingStartedWindow();
+    } else if (!m_running) {
+        m_running = true;
+        m_windowManager->setAccessory(true);
+        m_statusBarManager->setupStatusBar();
+        startServices();
+        m_platform.updater.start();
+        if (!m_settings->get(SettingsKeys::persistHistory))
+            (void)m_clipboardViewModel->deleteAllItems(); // a failure has said so in its own line
+    }
+    if (m_qaLines)
+        diagnostics::line(QStringLiteral("ready t=%1").arg(monotonicNs()));
+}
+
+void Quobble::startServices()
+{
+    connect(m_notifications.get(), &Notifications::pasteSucceeded, this, &Quobble::pasteSucceeded);
+    if (m_clipboardManager->isListening())
+        diagnostics::fatalError(QStringLiteral("startListening may only be called once"));
+    m_clipboardManager->startListening();
+    m_platform.hotKeys.onKeyUp(QLatin1StringView(HotKeyNames::activate.name), this, [this] { handleActivateHotKey(); });
+}
+
+void Quobble::handleActivateHotKey()
+{
+    m_windowManager->toggleAppWindow();
+}
+
+void Quobble::showHistoryOnRequest()
+{
+    // Before the tour ends there is no history to show: its window comes forward instead.
+    if (!m_running) {
+        if (m_settings->get(SettingsKeys::firstLaunch))
+            m_windowManager->showGettingStartedWindow();
+        return;
+    }
+    m_windowManager->showAppWindow();
+}
+
+void Quobble::finishGettingStarted()
+{
+    if (m_running)
+        return;
+    m_settings->set(SettingsKeys::firstLaunch, false);
+    m_windowManager->closeGettingStartedWindow();
+    start();
+    m_windowManager->showAppWindow();
+}
+
+void Quobble::pasteSucceeded()
+{
+    m_settings->set(SettingsKeys::numberOfPastes, m_settings->get(SettingsKeys::numberOfPastes) + 1);
+}
+
+void Quobble::saveContext()
+{
+    if (const Status status = m_contextProvider->context().save(); !status)
+        diagnostics::line(QStringLiteral("unable to save context changes: ") + status.error());
+}
+
+void Quobble::quitApp()
+{
+    // exit() ends the loop without asking the windows to close first.
+    QCoreApplication::exit(0);
+}
+
+void Quobble::reportStored()
+{
+    if (m_qaLines)
+        diagnostics::line(
+            QStringLiteral("stored n=%1 t=%2").arg(m_clipboardViewModel->items().size()).arg(monotonicNs()));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/shellplatform.h"
+#include "core/permissionsmanager.h"
+
+#include <QObject>
+#include <memory>
+
+class AudioManager;
+class BundleProvider;
+class ClipboardManager;
+class ClipboardViewModel;
+class DialogManager;
+class MemoryPasteboardRegistry;
+class Notifications;
+class SearchManager;
+class SearchViewModel;
+class Settings;
+class SnipwiseManager;
+class StatusBarManager;
+class SystemAppBridge;
+class WindowManager;
+class WindowManagerForwarder;
+
+// The program's services, each built once, in the order the members are
+// declared (each gets only those built before it), and started by start(): at
+// the first launch the Getting Started window alone, otherwise the running
+// program (tray item, clipboard poll, the show-history hot key, update checks).
+//
+// Built after QApplication and destroyed before it, by main. Tests build it on
+// the in-memory platform.
+class Quobble : public QObject
+{
+    Q_OBJECT
+public:
+    // The environment switch of the start-up and storage lines for tests and benchmarks.
+    static constexpr const char *qaVariable = "QUOBBLE_QA";
+
+    explicit Quobble(const ShellPlatform &platform, QObject *parent = nullptr);
+    ~Quobble() override;
+
+    // The one container of the process (null before it is built and after it is gone).
+    static Quobble *shared();
+
+    // First launch: Getting Started. Otherwise (once per process) the running
+    // program; the stored history is wiped then unless persistHistory is on.
+    void start();
+    bool isRunning() const { return m_running; }
+
+    // The activate hot key's release: shows or hides the history window.
+    void handleActivateHotKey();
+    // Another start of the program asked for the history.
+    void showHistoryOnRequest();
+    // The end of Getting Started: firstLaunch written false, its window closed,
+    // the running program started and the history window shown.
+    void finishGettingStarted();
+
+    // Commits the store; on failure one line, and the program goes on ending.
+    void saveContext();
+    void quitApp();
+
+    Settings &settings() const { return *m_settings; }
+    Notifications &notifications() const { return *m_notifications; }
+    ClipboardManager &clipboardManager() const { return *m_clipboardManager; }
+    ClipboardViewModel &clipboardViewModel() const { return *m_clipboardViewModel; }
+    SearchViewModel &searchViewModel() const { return *m_searchViewModel; }
+    WindowManager &windowManager() const { return *m_windowManager; }
+    StatusBarManager &statusBarManager() const { return *m_statusBarManager; }
+
+private:
+    void startServices();
+    void pasteSucceeded();
+    void reportStored();
+
+    ShellPlatform m_platform;
+    const bool m_qaLines;
+    bool m_running = false;
+    PermissionRequestState m_permissionRequestState;
+
+    // Build order.
+    std::unique_ptr<Notifications> m_notifications;
+    std::unique_ptr<SystemAppBridge> m_appBridge;
+    std::unique_ptr<Settings> m_settings;
+    // The window manager's roles for the services built before it.
+    std::unique_ptr<WindowManagerForwarder> m_windowManagerForwarder;
+    std::unique_ptr<DialogManager> m_dialogManager;
+    std::unique_ptr<PermissionsManager> m_permissionsManager;
+    std::unique_ptr<BundleProvider> m_bundleProvider;
+    std::unique_ptr<SnipwiseManager> m_snipwiseManager;
+    std::unique_ptr<ContextProvider> m_contextProvider;
+    std::unique_ptr<MemoryPasteboardRegistry> m_pasteboards;
+    std::unique_ptr<ClipboardManager> m_clipboardManager;
+    std::unique_ptr<SearchViewModel> m_searchViewModel;
+    std::unique_ptr<SearchManager> m_searchManager;
+    std::unique_ptr<ClipboardViewModel> m_clipboardViewModel;
+    std::unique_ptr<WindowManager> m_windowManager;
+    std::unique_ptr<StatusBarManager> m_statusBarManager;
+    std::unique_ptr<AudioManager> m_audioManager;
+};

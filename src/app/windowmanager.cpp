@@ -1,0 +1,308 @@
+#include "app/windowmanager.h"
+
+#include "core/notifications.h"
+#include "history/clipboardviewmodel.h"
+#include "history/searchviewmodel.h"
+#include "platform/pastetarget.h"
+#include "platform/windowsystem.h"
+#include "settings/settingspane.h"
+#include "settings/settingswindow.h"
+#include "vocabulary/diagnostics.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+const QString WindowManager::appWindowTitle = QStringLiteral("Quobble History");
+const QString WindowManager::previewWindowTitle = QStringLiteral("Quobble Preview");
+const QString WindowManager::aboutWindowTitle = QStringLiteral("About Quobble");
+const QString WindowManager::gettingStartedWindowTitle = QStringLiteral("Getting Started with Quobble");
+
+namespace {
+
+constexpr QSize gettingStartedSize(550, 640);
+constexpr QSize appWindowSize(600, 445);
+constexpr QSize aboutSize(540, 280);
+constexpr QSize previewSize(332, 445);
+
+template <typename Window>
+std::unique_ptr<Window> made(const std::function<Window *(WindowManager &)> &make, WindowManager &manager,
+                             const char *what)
+{
+    if (!make)
+        diagnostics::fatalError(QStringLiteral("the window manager needs a ") + QLatin1StringView(what));
+    std::unique_ptr<Window> window(make(manager));
+    if (!window)
+        diagnostics::fatalError(QStringLiteral("no window made for the ") + QLatin1StringView(what));
+    // Closing only hides a window: it is shown again later. A quit sends close to
+    // every visible window; none refuses it.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    return window;
+}
+
+} // namespace
+
+WindowManager::WindowManager(const Collaborators &collaborators, QObject *parent)
+    : BaseEventManager(collaborators.keyMonitor, parent)
+    , m_clipboardViewModel(collaborators.clipboardViewModel)
+    , m_searchViewModel(collaborators.searchViewModel)
+    , m_notifications(collaborators.notifications)
+    , m_pasteTarget(collaborators.pasteTarget)
+    , m_windowSystem(collaborators.windowSystem)
+    , m_isHotKeyHeld(collaborators.isHotKeyHeld)
+    , m_quitApp(collaborators.quitApp)
+    , m_gettingStartedEscape(collaborators.contents.gettingStartedEscape)
+{
+    const Contents &contents = collaborators.contents;
+
+    m_gettingStartedWindow = made(contents.makeGettingStarted, *this, "Getting Started window");
+    m_gettingStartedWindow->setWindowFlags(Qt::Window);
+    m_gettingStartedWindow->setWindowTitle(gettingStartedWindowTitle);
+    m_gettingStartedWindow->resize(gettingStartedSize);
+
+    m_appWindow = made(contents.makeAppView, *this, "history window");
+    m_appWindow->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_appWindow->setWindowTitle(appWindowTitle);
+    m_appWindow->resize(appWindowSize);
+
+    m_settingsWindow = made(contents.makeSettingsWindow, *this, "settings window");
+
+    m_aboutWindow = made(contents.makeAbout, *this, "About window");
+    m_aboutWindow->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_aboutWindow->setWindowTitle(aboutWindowTitle);
+    m_aboutWindow->setFixedSize(aboutSize);
+
+    m_previewWindow = made(contents.makePreview, *this, "preview window");
+    if (!m_previewWindow->windowFlags().testFlag(Qt::Tool)) {
+        m_previewWindow->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                        | Qt::WindowDoesNotAcceptFocus);
+        m_previewWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_previewWindow->resize(previewSize);
+    }
+    m_previewWindow->setWindowTitle(previewWindowTitle);
+
+    // Last: no key reaches the manager before its windows exist.
+    installEventMonitor();
+}
+
+WindowManager::~WindowManager()
+{
+    removeEventMonitor();
+}
+
+bool WindowManager::isAnyOtherWindowVisible() const
+{
+    return m_settingsWindow->isVisible() || m_gettingStartedWindow->isVisible() || m_aboutWindow->isVisible();
+}
+
+bool WindowManager::isAppWindowVisible() const
+{
+    return m_appWindow->isVisible();
+}
+
+void WindowManager::toggleAppWindow()
+{
+    if (!m_appWindow->isVisible())
+        showAppWindow();
+    else
+        hideAppWindow();
+}
+
+void WindowManager::showAppWindow()
+{
+    if (m_appWindow->isVisible() || m_showPending)
+        return;
+    m_settingsWindow->close();
+    m_aboutWindow->close();
+    // The window the user works in now receives the paste; our own windows never replace it.
+    m_pasteTarget.recordActiveWindow();
+    m_showPending = true;
+    // After the closing above has been processed; dropped with the manager.
+    QTimer::singleShot(0, this, &WindowManager::presentAppWindow);
+}
+
+void WindowManager::presentAppWindow()
+{
+    m_showPending = false;
+    if (m_appWindow->isVisible())
+        return;
+    m_searchViewModel.setSearchTerm(QString());
+    m_clipboardViewModel.setSearchTerm(QString());
+    m_clipboardViewModel.refreshFilteredItems();
+    m_clipboardViewModel.setOptionPressed(false);
+    m_clipboardViewModel.selectFirstItem();
+
+    centre(m_appWindow.get());
+    prepareShow(m_appWindow.get());
+    m_appWindow->show();
+    activate(m_appWindow.get());
+    emit m_notifications.clipboardActivated();
+}
+
+void WindowManager::hideAppWindow()
+{
+    putAway(FocusBack::yes);
+}
+
+void WindowManager::putAway(FocusBack focusBack)
+{
+    m_previewWindow->hide();
+    m_appWindow->hide();
+    m_settingsWindow->hide();
+    m_aboutWindow->hide();
+    // Getting Started stays: at the first launch it is the only way on (no tray,
+    // no hot key yet). A paste made while another application is active goes to
+    // that one, so it is recorded here too.
+    m_pasteTarget.recordActiveWindow();
+    if (focusBack == FocusBack::yes)
+        m_pasteTarget.restoreFocus();
+}
+
+void WindowManager::hidePreviewAtOnce()
+{
+    m_previewWindow->hide();
+}
+
+void WindowManager::showSettingsWindow(bool showAppearance)
+{
+    m_appWindow->hide();
+    hidePreviewAtOnce();
+    m_settingsWindow->prepareToShow(showAppearance ? std::optional<QString>(QString(SettingsPaneId::appearance))
+                                                   : std::nullopt);
+    prepareShow(m_settingsWindow.get());
+    m_settingsWindow->show();
+    activate(m_settingsWindow.get());
+}
+
+void WindowManager::showAboutWindow()
+{
+    m_appWindow->hide();
+    hidePreviewAtOnce();
+    centre(m_aboutWindow.get());
+    prepareShow(m_aboutWindow.get());
+    m_aboutWindow->show();
+    activate(m_aboutWindow.get());
+}
+
+void WindowManager::quitApp()
+{
+    if (m_quitApp)
+        m_quitApp();
+}
+
+void WindowManager::togglePreviewWindow()
+{
+    if (m_previewWindow->isVisible())
+        m_previewWindow->hide();
+    else
+        showPreviewWindow();
+}
+
+void WindowManager::showPreviewWindow()
+{
+    if (!m_appWindow->isVisible() || m_previewWindow->isVisible())
+        return;
+    const QRect history = m_appWindow->geometry();
+    m_previewWindow->move(history.right() + 1 + previewGap, history.top());
+    m_previewWindow->resize(m_previewWindow->width(), history.height());
+    prepareShow(m_previewWindow.get());
+    m_previewWindow->show();
+    m_appWindow->raise();
+}
+
+void WindowManager::showGettingStartedWindow()
+{
+    centre(m_gettingStartedWindow.get());
+    m_gettingStartedWindow->show();
+    activate(m_gettingStartedWindow.get());
+}
+
+void WindowManager::closeGettingStartedWindow()
+{
+    m_gettingStartedWindow->close();
+}
+
+void WindowManager::applicationDidResignActive()
+{
+    // A held global shortcut grabs the keyboard: the program reads that as losing
+    // the focus, but the user is still here (the release toggles the window).
+    if (m_isHotKeyHeld && m_isHotKeyHeld())
+        return;
+    // A show in progress, or the focus already back on one of ours.
+    if (m_showPending || QGuiApplication::focusWindow())
+        return;
+    if (isAnyOtherWindowVisible())
+        return;
+    if (!m_appWindow->isVisible() && !m_previewWindow->isVisible())
+        return;
+    // The user chose another window: the focus stays there.
+    putAway(FocusBack::no);
+}
+
+bool WindowManager::isHistoryWindow(QWindow *window) const
+{
+    if (!window)
+        return false;
+    return window == m_appWindow->windowHandle() || window == m_previewWindow->windowHandle();
+}
+
+bool WindowManager::isOwnWindow(QWindow *window) const
+{
+    if (!window)
+        return false;
+    for (const QWidget *own : {m_gettingStartedWindow.get(), m_appWindow.get(),
+                               static_cast<QWidget *>(m_settingsWindow.get()), m_aboutWindow.get(),
+                               m_previewWindow.get()}) {
+        if (own->windowHandle() == window)
+            return true;
+    }
+    return false;
+}
+
+bool WindowManager::handleAction(KeyAction action, const KeyEvent &, QWindow *window)
+{
+    if (action != KeyAction::escape && action != KeyAction::settings)
+        return false;
+    // A menu, a combo box's list or a modal alert keeps its keys: Escape closes it alone.
+    if (!isOwnWindow(window) || QApplication::activePopupWidget() || QGuiApplication::modalWindow())
+        return false;
+    if (action == KeyAction::escape) {
+        if (m_gettingStartedEscape && m_gettingStartedEscape(window))
+            return true;
+        hideAppWindow();
+        return true;
+    }
+    showSettingsWindow(false);
+    return true;
+}
+
+void WindowManager::prepareShow(QWidget *window)
+{
+    if (!m_accessory && window == m_gettingStartedWindow.get())
+        return;
+    // The native window must exist to be marked; desktops forget the mark on every hide.
+    window->winId();
+    if (m_accessory || window == m_appWindow.get() || window == m_previewWindow.get())
+        m_windowSystem.skipTaskbar(window->windowHandle());
+}
+
+void WindowManager::activate(QWidget *window)
+{
+    window->raise();
+    m_windowSystem.activate(window->windowHandle());
+}
+
+void WindowManager::centre(QWidget *window)
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/statusmenutarget.h"
+#include "core/windowhiding.h"
+#include "history/baseeventmanager.h"
+#include "history/historywindowscope.h"
+
+#include <functional>
+#include <memory>
+
+class ClipboardViewModel;
+class Notifications;
+class PasteTarget;
+class QWidget;
+class SearchViewModel;
+class Settings;
+class SettingsWindow;
+class WindowSystem;
+
+// Every window of the program and what the hot key, the status menu, the keys,
+// the paste and the loss of focus do with them: the floating history window
+// (shown, hidden, toggled), the preview beside it, settings, About and Getting
+// Started. Each window is built once, hidden; closing one only hides it.
+//
+// On X11 the history and preview windows stay out of the taskbar (asked again on
+// every show: window managers forget it), the history window is brought up with
+// the time of the input that asked for it, and putting the windows away gives
+// the focus back to the window the user worked in, except when the user left
+// them for another window (deactivation).
+//
+// Escape and Ctrl+comma act in the program's own five windows only: a menu, a
+// combo list or a modal alert keeps its own Escape.
+class WindowManager : public BaseEventManager, public WindowHiding, public HistoryWindowScope, public StatusMenuTarget
+{
+    Q_OBJECT
+public:
+    // The windows' contents; each is handed the window manager for its requests.
+    struct Contents
+    {
+        std::function<QWidget *(WindowManager &)> makeGettingStarted;
+        std::function<QWidget *(WindowManager &)> makeAppView;
+        std::function<SettingsWindow *(WindowManager &)> makeSettingsWindow;
+        std::function<QWidget *(WindowManager &)> makeAbout;
+        std::function<QWidget *(WindowManager &)> makePreview;
+        // Offered Escape first: true when Getting Started took it (to quit).
+        std::function<bool(QWindow *)> gettingStartedEscape;
+    };
+
+    struct Collaborators
+    {
+        LocalKeyMonitor &keyMonitor;
+        ClipboardViewModel &clipboardViewModel;
+        SearchViewModel &searchViewModel;
+        Notifications &notifications;
+        PasteTarget &pasteTarget;
+        WindowSystem &windowSystem;
+        // Whether a global shortcut is held: its grab makes the program lose the focus.
+        std::function<bool()> isHotKeyHeld;
+        // Ends the program (the container's quit).
+        std::function<void()> quitApp;
+        Contents contents;
+    };
+
+    // The X titles of the windows (what `xdotool search --name` finds).
+    static const QString appWindowTitle;
+    static const QString previewWindowTitle;
+    static const QString aboutWindowTitle;
+    static const QString gettingStartedWindowTitle;
+    static constexpr int previewGap = 6;
+
+    explicit WindowManager(const Collaborators &collaborators, QObject *parent = nullptr);
+    ~WindowManager() override;
+
+    QWidget *gettingStartedWindow() const { return m_gettingStartedWindow.get(); }
+    QWidget *appWindow() const { return m_appWindow.get(); }
+    SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
+    QWidget *aboutWindow() const { return m_aboutWindow.get(); }
+    QWidget *previewWindow() const { return m_previewWindow.get(); }
+
+    // Whether settings, Getting Started or About is on screen (history and preview do not count).
+    bool isAnyOtherWindowVisible() const;
+    bool isAppWindowVisible() const;
+
+    void toggleAppWindow() override;
+    // Shows the history window, reset and with the first entry selected, in front
+    // with the keyboard focus. Its second half runs on the next turn of the loop.
+    void showAppWindow();
+    // Puts the history, preview, settings and About windows away (never Getting
+    // Started) and gives the focus back to the window the user worked in.
+    void hideAppWindow() override;
+    void showSettingsWindow(bool showAppearance) override;
+    void showAboutWindow() override;
+    void quitApp() override;
+    void togglePreviewWindow();
+    void showPreviewWindow();
+
+    // Getting Started at the first launch: centred, active and in the taskbar.
+    void showGettingStartedWindow();
+    void closeGettingStartedWindow();
+
+    // The application lost the focus: with only the history and preview up, both go away.
+    void applicationDidResignActive();
+
+    // While true, the history and preview windows stay out of the taskbar, and so
+    // do settings and About (the running program has no taskbar entry).
+    void setAccessory(bool accessory) { m_accessory = accessory; }
+
+    bool isHistoryWindow(QWindow *window) const override;
+    bool handleAction(KeyAction action, const KeyEvent &event, QWindow *window) override;
+
+private:
+    enum class FocusBack { no, yes };
+
+    void putAway(FocusBack focusBack);
+    void presentAppWindow();
+    void hidePreviewAtOnce();
+    void prepareShow(QWidget *window);
+    void activate(QWidget *window);
+    bool isOwnWindow(QWindow *window) const;
+    static void centre(QWidget *window);
+
+    ClipboardViewModel &m_clipboardViewModel;
+    SearchViewModel &m_searchViewModel;
+    Notifications &m_notifications;
+    PasteTarget &m_pasteTarget;
+    WindowSystem &m_windowSystem;
+    std::function<bool()> m_isHotKeyHeld;
+    std::function<void()> m_quitApp;
+    std::function<bool(QWindow *)> m_gettingStartedEscape;
+
+    // Declared in the order they are built; the preview, which reads the
+    // history window's place, goes first.
+    std::unique_ptr<QWidget> m_gettingStartedWindow;
+    std::unique_ptr<QWidget> m_appWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<QWidget> m_aboutWindow;
+    std::unique_ptr<QWidget> m_previewWindow;
+    bool m_showPending = false;
+    bool m_accessory = false;
+};
