@@ -54,10 +54,6 @@ int main(int argc, char **argv)
     Quobble *container = quobble.get();
     QObject::connect(&guard, &SingleInstanceGuard::showRequested, container, &Quobble::showHistoryOnRequest);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, container, &Quobble::saveContext);
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, container, [container](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationInactive)
-            container->windowManager().applicationDidResignActive();
-    });
     QTimer::singleShot(0, container, &Quobble::start);
 
     const int status = quitSignals.exec();

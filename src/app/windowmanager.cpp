@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -84,6 +85,12 @@ WindowManager::WindowManager(const Collaborators &collaborators, QObject *parent
     }
     m_previewWindow->setWindowTitle(previewWindowTitle);
 
+    m_appWindow->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationInactive)
+            applicationDidResignActive();
+    });
+
     // Last: no key reaches the manager before its windows exist.
     installEventMonitor();
 }
@@ -137,6 +144,8 @@ void WindowManager::presentAppWindow()
 
     centre(m_appWindow.get());
     prepareShow(m_appWindow.get());
+    // Until the window reports itself active (which may happen within show()).
+    m_activationRequested.start();
     m_appWindow->show();
     activate(m_appWindow.get());
     emit m_notifications.clipboardActivated();
@@ -231,8 +240,11 @@ void WindowManager::applicationDidResignActive()
     // the focus, but the user is still here (the release toggles the window).
     if (m_isHotKeyHeld && m_isHotKeyHeld())
         return;
-    // A show in progress, or the focus already back on one of ours.
-    if (m_showPending || QGuiApplication::focusWindow())
+    // A show in progress: the focus left a window the show closed, and the history
+    // window has not received it yet (the desktop takes a moment to grant it).
+    const bool activationOutstanding = m_activationRequested.isValid() && !m_appWindow->isActiveWindow()
+                                       && m_activationRequested.elapsed() < m_activationGraceMs;
+    if (m_showPending || activationOutstanding)
         return;
     if (isAnyOtherWindowVisible())
         return;
@@ -305,4 +317,11 @@ void WindowManager::centre(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+bool WindowManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_appWindow.get() && event->type() == QEvent::WindowActivate)
+        m_activationRequested.invalidate();
+    return BaseEventManager::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "history/baseeventmanager.h"
 #include "history/historywindowscope.h"
 
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 
@@ -67,6 +68,9 @@ public:
     static const QString aboutWindowTitle;
     static const QString gettingStartedWindowTitle;
     static constexpr int previewGap = 6;
+    // How long after asking for the history window's activation a loss of focus
+    // is taken for the hand-over from the window the show closed.
+    static constexpr int defaultActivationGraceMs = 500;
 
     explicit WindowManager(const Collaborators &collaborators, QObject *parent = nullptr);
     ~WindowManager() override;
@@ -104,9 +108,14 @@ public:
     // While true, the history and preview windows stay out of the taskbar, and so
     // do settings and About (the running program has no taskbar entry).
     void setAccessory(bool accessory) { m_accessory = accessory; }
+    // How long a requested activation of the history window may take (tests shorten it).
+    void setActivationGrace(int ms) { m_activationGraceMs = ms; }
 
     bool isHistoryWindow(QWindow *window) const override;
     bool handleAction(KeyAction action, const KeyEvent &event, QWindow *window) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class FocusBack { no, yes };
@@ -136,5 +145,7 @@ private:
     std::unique_ptr<QWidget> m_aboutWindow;
     std::unique_ptr<QWidget> m_previewWindow;
     bool m_showPending = false;
+    QElapsedTimer m_activationRequested; // running from the show until the window is active
+    int m_activationGraceMs = defaultActivationGraceMs;
     bool m_accessory = false;
 };
