@@ -9,6 +9,7 @@
 #include "platform/qt/soundeffectplayer.h"
 #include "platform/qt/sqlitemodelcontext.h"
 #include "platform/qt/systemtraystatusitem.h"
+#include "platform/x11/x11compositorprobe.h"
 #include "platform/x11/x11display.h"
 #include "platform/x11/x11hotkeyregistrar.h"
 #include "platform/x11/x11pasteboard.h"
@@ -21,6 +22,7 @@
 #include "platform/x11/xtesteventpostingaccess.h"
 #include "platform/xdg/autostartloginitem.h"
 #include "platform/xdg/desktopentryindex.h"
+#include "platform/xdg/portaldesktopappearance.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -50,6 +52,8 @@ DesktopPlatform::DesktopPlatform()
                                               *m_feedFetcher, *m_alerts, *m_workspace, *m_settingsBackend))
     , m_loginItem(std::make_unique<AutostartLoginItem>(QGuiApplication::desktopFileName(),
                                                        AutostartLoginItem::defaultProgramPath()))
+    , m_compositorProbe(std::make_unique<X11CompositorProbe>())
+    , m_desktopAppearance(std::make_unique<PortalDesktopAppearance>())
 {
 }
 
@@ -74,6 +78,8 @@ ShellPlatform DesktopPlatform::platform()
         *m_soundPlayer,
         *m_updater,
         *m_loginItem,
+        *m_compositorProbe,
+        *m_desktopAppearance,
         [] { return SqliteModelContext::openContext(ContextProvider::defaultStorePath()); },
         [hotKeys = m_hotKeys.get()] { return hotKeys->isKeyHeld(); },
         QCoreApplication::arguments(),

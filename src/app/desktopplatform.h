@@ -7,6 +7,8 @@
 #include <memory>
 
 class AutostartLoginItem;
+class PortalDesktopAppearance;
+class X11CompositorProbe;
 class DesktopEntryIndex;
 class FeedUpdater;
 class MessageBoxAlertPresenter;
@@ -58,4 +60,6 @@ private:
     std::unique_ptr<NetworkFeedFetcher> m_feedFetcher;
     std::unique_ptr<FeedUpdater> m_updater;
     std::unique_ptr<AutostartLoginItem> m_loginItem;
+    std::unique_ptr<X11CompositorProbe> m_compositorProbe;
+    std::unique_ptr<PortalDesktopAppearance> m_desktopAppearance;
 };

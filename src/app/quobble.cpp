@@ -12,6 +12,7 @@
 #include "core/pasteservices.h"
 #include "core/settings.h"
 #include "core/systemappbridge.h"
+#include "history/appview.h"
 #include "history/clipboardviewmodel.h"
 #include "history/searchmanager.h"
 #include "history/searchviewmodel.h"
@@ -25,6 +26,9 @@
 #include "preview/snipwise/snipwisemanager.h"
 #include "settings/settingspanes.h"
 #include "settings/settingswindow.h"
+#include "ui/applicationpalette.h"
+#include "ui/imagecache.h"
+#include "ui/visualeffectview.h"
 #include "vocabulary/diagnostics.h"
 #include "vocabulary/hotkeynames.h"
 
@@ -67,6 +71,7 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
     m_notifications = std::make_unique<Notifications>();
     m_appBridge = std::make_unique<SystemAppBridge>(platform.workspace);
     m_settings = std::make_unique<Settings>(platform.settingsBackend, *m_appBridge);
+    m_applicationPalette = std::make_unique<ApplicationPalette>(platform.desktopAppearance);
     m_windowManagerForwarder = std::make_unique<WindowManagerForwarder>();
     m_dialogManager = std::make_unique<DialogManager>(platform.alerts, platform.workspace);
     m_permissionsManager = std::make_unique<PermissionsManager>(platform.eventPostingAccess, platform.alerts,
@@ -80,6 +85,7 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
     m_clipboardManager = std::make_unique<ClipboardManager>(
         *m_permissionsManager, *m_bundleProvider, *m_contextProvider, platform.pasteboard, *m_pasteboards,
         *m_settings, *m_notifications, pasteServices, platform.arguments);
+    m_imageCache = std::make_unique<ImageCache>(platform.workspace);
     m_searchViewModel = std::make_unique<SearchViewModel>(*m_settings);
     m_searchManager = std::make_unique<SearchManager>(*m_settings);
     m_clipboardViewModel = std::make_unique<ClipboardViewModel>(ClipboardViewModel::Collaborators{
@@ -101,7 +107,14 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
                                   {{QStringLiteral("Start"), [this] { finishGettingStarted(); }},
                                    {QStringLiteral("Quit"), [this] { quitApp(); }}});
     };
-    contents.makeAppView = [&history, &search](WindowManager &) { return StandInViews::history(history, search); };
+    ImageCache &imageCache = *m_imageCache;
+    CompositorProbe &compositorProbe = platform.compositorProbe;
+    contents.makeAppView = [&history, &search, &settings, &imageCache, &compositorProbe](WindowManager &manager) {
+        auto *view = new AppView({history, search, settings, imageCache, manager});
+        // Before its native window exists: translucency is chosen when it is made.
+        VisualEffectView::prepareWindow(view, compositorProbe);
+        return view;
+    };
     contents.makeSettingsWindow = [&settings, &platform, &history, &notifications](WindowManager &) {
         SettingsPanes::Collaborators panes{{settings, platform.updater, platform.loginItem, platform.alerts, history,
                                             notifications, platform.workspace},

@@ -6,11 +6,13 @@
 #include <QObject>
 #include <memory>
 
+class ApplicationPalette;
 class AudioManager;
 class BundleProvider;
 class ClipboardManager;
 class ClipboardViewModel;
 class DialogManager;
+class ImageCache;
 class MemoryPasteboardRegistry;
 class Notifications;
 class SearchManager;
@@ -81,6 +83,8 @@ private:
     std::unique_ptr<Notifications> m_notifications;
     std::unique_ptr<SystemAppBridge> m_appBridge;
     std::unique_ptr<Settings> m_settings;
+    // The desktop's light or dark palette for the windows that follow the system.
+    std::unique_ptr<ApplicationPalette> m_applicationPalette;
     // The window manager's roles for the services built before it.
     std::unique_ptr<WindowManagerForwarder> m_windowManagerForwarder;
     std::unique_ptr<DialogManager> m_dialogManager;
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<ContextProvider> m_contextProvider;
     std::unique_ptr<MemoryPasteboardRegistry> m_pasteboards;
     std::unique_ptr<ClipboardManager> m_clipboardManager;
+    std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<SearchViewModel> m_searchViewModel;
     std::unique_ptr<SearchManager> m_searchManager;
     std::unique_ptr<ClipboardViewModel> m_clipboardViewModel;

@@ -6,6 +6,8 @@
 #include <functional>
 
 class AlertPresenter;
+class CompositorProbe;
+class DesktopAppearance;
 class EventPoster;
 class EventPostingAccess;
 class HotKeyRegistrar;
@@ -43,6 +45,8 @@ struct ShellPlatform
     SoundPlayer &soundPlayer;
     Updater &updater;
     LoginItem &loginItem;
+    CompositorProbe &compositorProbe;
+    DesktopAppearance &desktopAppearance;
     // Opens the history store (on first use, while the container is built).
     ContextProvider::Opener openStore;
     // Whether a global shortcut is held down right now: its key grab takes the

@@ -4,6 +4,7 @@
 #include "core/windowhiding.h"
 #include "history/baseeventmanager.h"
 #include "history/historywindowscope.h"
+#include "history/previewtoggling.h"
 
 #include <QElapsedTimer>
 #include <functional>
@@ -31,7 +32,11 @@ class WindowSystem;
 //
 // Escape and Ctrl+comma act in the program's own five windows only: a menu, a
 // combo list or a modal alert keeps its own Escape.
-class WindowManager : public BaseEventManager, public WindowHiding, public HistoryWindowScope, public StatusMenuTarget
+class WindowManager : public BaseEventManager,
+                      public WindowHiding,
+                      public HistoryWindowScope,
+                      public StatusMenuTarget,
+                      public PreviewToggling
 {
     Q_OBJECT
 public:
@@ -95,7 +100,7 @@ public:
     void showSettingsWindow(bool showAppearance) override;
     void showAboutWindow() override;
     void quitApp() override;
-    void togglePreviewWindow();
+    void togglePreviewWindow() override;
     void showPreviewWindow();
 
     // Getting Started at the first launch: centred, active and in the taskbar.

@@ -13,6 +13,8 @@
 #include "core/settings.h"
 #include "history/clipboardviewmodel.h"
 #include "platform/inprocess/memorypasteboard.h"
+#include "platform/memory/memorycompositorprobe.h"
+#include "platform/memory/memorydesktopappearance.h"
 #include "platform/memory/memoryeventposter.h"
 #include "platform/memory/memoryeventpostingaccess.h"
 #include "platform/memory/memoryhotkeyregistrar.h"
@@ -55,6 +57,8 @@ struct QuobbleRig
     MemorySoundPlayer player;
     MemoryUpdater updater;
     MemoryLoginItem loginItem;
+    MemoryCompositorProbe compositorProbe;
+    MemoryDesktopAppearance desktopAppearance;
     bool hotKeyHeld = false;
     MemoryModelContext *store = nullptr;
     std::unique_ptr<MemoryModelContext> pendingStore = std::make_unique<MemoryModelContext>();
@@ -83,7 +87,7 @@ struct QuobbleRig
         return ShellPlatform{workspace,     alerts,      backend,       eventPostingAccess, keyCodeMapper,
                              layoutSource,  eventPoster, pasteTarget,   pasteboard,         hotKeys,
                              keys,          windowSystem, statusItem,   player,             updater,
-                             loginItem,
+                             loginItem,     compositorProbe, desktopAppearance,
                              [this]() -> Result<std::unique_ptr<ModelContext>> {
                                  return std::unique_ptr<ModelContext>(std::move(pendingStore));
                              },
