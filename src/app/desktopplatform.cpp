@@ -5,6 +5,7 @@
 #include "platform/qt/messageboxalertpresenter.h"
 #include "platform/qt/networkfeedfetcher.h"
 #include "platform/qt/qsettingsbackend.h"
+#include "platform/qt/qtshortcutkeyreader.h"
 #include "platform/qt/qtlocalkeymonitor.h"
 #include "platform/qt/soundeffectplayer.h"
 #include "platform/qt/sqlitemodelcontext.h"
@@ -20,6 +21,7 @@
 #include "platform/x11/xkbkeycodemapper.h"
 #include "platform/x11/xtesteventposter.h"
 #include "platform/x11/xtesteventpostingaccess.h"
+#include "platform/xdg/apppickerdialog.h"
 #include "platform/xdg/autostartloginitem.h"
 #include "platform/xdg/desktopentryindex.h"
 #include "platform/xdg/portaldesktopappearance.h"
@@ -54,6 +56,8 @@ DesktopPlatform::DesktopPlatform()
                                                        AutostartLoginItem::defaultProgramPath()))
     , m_compositorProbe(std::make_unique<X11CompositorProbe>())
     , m_desktopAppearance(std::make_unique<PortalDesktopAppearance>())
+    , m_appPicker(std::make_unique<AppPickerDialog>(*m_desktopEntries))
+    , m_shortcutKeyReader(std::make_unique<QtShortcutKeyReader>())
 {
 }
 
@@ -80,6 +84,8 @@ ShellPlatform DesktopPlatform::platform()
         *m_loginItem,
         *m_compositorProbe,
         *m_desktopAppearance,
+        *m_appPicker,
+        *m_shortcutKeyReader,
         [] { return SqliteModelContext::openContext(ContextProvider::defaultStorePath()); },
         [hotKeys = m_hotKeys.get()] { return hotKeys->isKeyHeld(); },
         QCoreApplication::arguments(),

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <memory>
 
+class AppPickerDialog;
 class AutostartLoginItem;
+class QtShortcutKeyReader;
 class PortalDesktopAppearance;
 class X11CompositorProbe;
 class DesktopEntryIndex;
@@ -62,4 +64,6 @@ private:
     std::unique_ptr<AutostartLoginItem> m_loginItem;
     std::unique_ptr<X11CompositorProbe> m_compositorProbe;
     std::unique_ptr<PortalDesktopAppearance> m_desktopAppearance;
+    std::unique_ptr<AppPickerDialog> m_appPicker;
+    std::unique_ptr<QtShortcutKeyReader> m_shortcutKeyReader;
 };

@@ -20,10 +20,13 @@
 #include "platform/inprocess/memorypasteboard.h"
 #include "platform/modelcontext.h"
 #include "platform/updater.h"
+#include "preview/previewview.h"
 #include "preview/snipwise/colordetector.h"
 #include "preview/snipwise/datedetector.h"
 #include "preview/snipwise/jsondetector.h"
 #include "preview/snipwise/snipwisemanager.h"
+#include "settings/ignoreview.h"
+#include "settings/keybindingsview.h"
 #include "settings/settingspanes.h"
 #include "settings/settingswindow.h"
 #include "ui/applicationpalette.h"
@@ -115,15 +118,24 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
         VisualEffectView::prepareWindow(view, compositorProbe);
         return view;
     };
-    contents.makeSettingsWindow = [&settings, &platform, &history, &notifications](WindowManager &) {
-        SettingsPanes::Collaborators panes{{settings, platform.updater, platform.loginItem, platform.alerts, history,
-                                            notifications, platform.workspace},
-                                           {},
-                                           {}};
-        return new SettingsWindow(SettingsPanes::makeAll(panes), &platform.settingsBackend);
+    const ShellPlatform &services = m_platform;
+    const SystemAppBridge &bridge = *m_appBridge;
+    contents.makeSettingsWindow = [&settings, &services, &history, &notifications, &bridge,
+                                   &imageCache](WindowManager &) {
+        SettingsPanes::Collaborators panes{
+            {settings, services.updater, services.loginItem, services.alerts, history, notifications,
+             services.workspace},
+            [&] { return new IgnoreView(settings, bridge, services.appPicker, imageCache); },
+            [&] { return new KeyBindingsView(settings, services.hotKeys, services.shortcutKeyReader, services.alerts); }};
+        return new SettingsWindow(SettingsPanes::makeAll(panes), &services.settingsBackend);
     };
     contents.makeAbout = [](WindowManager &) { return StandInViews::page(QStringLiteral("Quobble"), {}); };
-    contents.makePreview = [](WindowManager &) { return StandInViews::page(QString(), {}); };
+    ClipboardManager &clipboard = *m_clipboardManager;
+    contents.makePreview = [&history, &notifications, &settings, &imageCache, &clipboard,
+                            &services](WindowManager &manager, WindowVisibility &visibility) {
+        return new PreviewView({history, visibility, notifications, settings, imageCache, clipboard, services.alerts,
+                                manager, manager});
+    };
     m_windowManager = std::make_unique<WindowManager>(WindowManager::Collaborators{
         platform.keyMonitor, history, search, notifications, platform.pasteTarget, platform.windowSystem,
         platform.isHotKeyHeld, [this] { quitApp(); }, contents});

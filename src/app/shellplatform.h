@@ -6,6 +6,7 @@
 #include <functional>
 
 class AlertPresenter;
+class AppPicker;
 class CompositorProbe;
 class DesktopAppearance;
 class EventPoster;
@@ -18,6 +19,7 @@ class LoginItem;
 class Pasteboard;
 class PasteTarget;
 class SettingsBackend;
+class ShortcutKeyReader;
 class SoundPlayer;
 class StatusItem;
 class Updater;
@@ -47,6 +49,10 @@ struct ShellPlatform
     LoginItem &loginItem;
     CompositorProbe &compositorProbe;
     DesktopAppearance &desktopAppearance;
+    // The Ignore pane's chooser of installed applications.
+    AppPicker &appPicker;
+    // Keys typed into the Key Bindings pane's recorders, as global shortcuts name them.
+    ShortcutKeyReader &shortcutKeyReader;
     // Opens the history store (on first use, while the container is built).
     ContextProvider::Opener openStore;
     // Whether a global shortcut is held down right now: its key grab takes the

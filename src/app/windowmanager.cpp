@@ -1,10 +1,15 @@
 #include "app/windowmanager.h"
 
 #include "core/notifications.h"
+#include "history/appview.h"
 #include "history/clipboardviewmodel.h"
 #include "history/searchviewmodel.h"
 #include "platform/pastetarget.h"
 #include "platform/windowsystem.h"
+#include "preview/previewview.h"
+#include "preview/previewwindow.h"
+#include "preview/windowvisibility.h"
+#include "settings/shortcutrecorder.h"
 #include "settings/settingspane.h"
 #include "settings/settingswindow.h"
 #include "vocabulary/diagnostics.h"
@@ -12,6 +17,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -27,7 +34,6 @@ namespace {
 constexpr QSize gettingStartedSize(550, 640);
 constexpr QSize appWindowSize(600, 445);
 constexpr QSize aboutSize(540, 280);
-constexpr QSize previewSize(332, 445);
 
 template <typename Window>
 std::unique_ptr<Window> made(const std::function<Window *(WindowManager &)> &make, WindowManager &manager,
@@ -58,6 +64,7 @@ WindowManager::WindowManager(const Collaborators &collaborators, QObject *parent
     , m_gettingStartedEscape(collaborators.contents.gettingStartedEscape)
 {
     const Contents &contents = collaborators.contents;
+    m_previewVisibility = std::make_unique<WindowVisibility>();
 
     m_gettingStartedWindow = made(contents.makeGettingStarted, *this, "Getting Started window");
     m_gettingStartedWindow->setWindowFlags(Qt::Window);
@@ -76,16 +83,17 @@ WindowManager::WindowManager(const Collaborators &collaborators, QObject *parent
     m_aboutWindow->setWindowTitle(aboutWindowTitle);
     m_aboutWindow->setFixedSize(aboutSize);
 
-    m_previewWindow = made(contents.makePreview, *this, "preview window");
-    if (!m_previewWindow->windowFlags().testFlag(Qt::Tool)) {
-        m_previewWindow->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                        | Qt::WindowDoesNotAcceptFocus);
-        m_previewWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_previewWindow->resize(previewSize);
-    }
+    m_previewWindow = std::make_unique<PreviewWindow>();
     m_previewWindow->setWindowTitle(previewWindowTitle);
+    if (!contents.makePreview)
+        diagnostics::fatalError(QStringLiteral("the window manager needs a preview"));
+    m_previewView = contents.makePreview(*this, *m_previewVisibility);
+    m_previewWindow->setContentView(m_previewView);
+    connect(m_previewWindow.get(), &ObservableWindow::visibilityChanged, m_previewVisibility.get(),
+            &WindowVisibility::setVisible);
 
     m_appWindow->installEventFilter(this);
+    m_appWindow->searchField()->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             applicationDidResignActive();
@@ -158,7 +166,7 @@ void WindowManager::hideAppWindow()
 
 void WindowManager::putAway(FocusBack focusBack)
 {
-    m_previewWindow->hide();
+    m_previewWindow->hide(); // slides away
     m_appWindow->hide();
     m_settingsWindow->hide();
     m_aboutWindow->hide();
@@ -172,7 +180,7 @@ void WindowManager::putAway(FocusBack focusBack)
 
 void WindowManager::hidePreviewAtOnce()
 {
-    m_previewWindow->hide();
+    m_previewWindow->QWidget::hide();
 }
 
 void WindowManager::showSettingsWindow(bool showAppearance)
@@ -214,12 +222,8 @@ void WindowManager::showPreviewWindow()
 {
     if (!m_appWindow->isVisible() || m_previewWindow->isVisible())
         return;
-    const QRect history = m_appWindow->geometry();
-    m_previewWindow->move(history.right() + 1 + previewGap, history.top());
-    m_previewWindow->resize(m_previewWindow->width(), history.height());
     prepareShow(m_previewWindow.get());
-    m_previewWindow->show();
-    m_appWindow->raise();
+    m_previewWindow->show(m_appWindow.get(), previewGap);
 }
 
 void WindowManager::showGettingStartedWindow()
@@ -265,10 +269,11 @@ bool WindowManager::isOwnWindow(QWindow *window) const
 {
     if (!window)
         return false;
-    for (const QWidget *own : {m_gettingStartedWindow.get(), m_appWindow.get(),
-                               static_cast<QWidget *>(m_settingsWindow.get()), m_aboutWindow.get(),
-                               m_previewWindow.get()}) {
-        if (own->windowHandle() == window)
+    const std::initializer_list<const QWidget *> own{m_gettingStartedWindow.get(), m_appWindow.get(),
+                                                     m_settingsWindow.get(), m_aboutWindow.get(),
+                                                     m_previewWindow.get()};
+    for (const QWidget *widget : own) {
+        if (widget->windowHandle() == window)
             return true;
     }
     return false;
@@ -278,8 +283,10 @@ bool WindowManager::handleAction(KeyAction action, const KeyEvent &, QWindow *wi
 {
     if (action != KeyAction::escape && action != KeyAction::settings)
         return false;
-    // A menu, a combo box's list or a modal alert keeps its keys: Escape closes it alone.
-    if (!isOwnWindow(window) || QApplication::activePopupWidget() || QGuiApplication::modalWindow())
+    // A menu, a combo box's list or a modal alert keeps its keys: Escape closes it
+    // alone. A shortcut recorder takes both keys as what it records (or cancels).
+    if (!isOwnWindow(window) || QApplication::activePopupWidget() || QGuiApplication::modalWindow()
+        || ShortcutRecorder::isRecordingIn(window))
         return false;
     if (action == KeyAction::escape) {
         if (m_gettingStartedEscape && m_gettingStartedEscape(window))
@@ -323,5 +330,17 @@ bool WindowManager::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_appWindow.get() && event->type() == QEvent::WindowActivate)
         m_activationRequested.invalidate();
+    // The field takes Ctrl+C as its own key (it overrides shortcuts), so it arrives as a press.
+    if (watched == m_appWindow->searchField() && event->type() == QEvent::KeyPress)
+        return copyFromPreview(static_cast<QKeyEvent *>(event));
     return BaseEventManager::eventFilter(watched, event);
+}
+
+bool WindowManager::copyFromPreview(QKeyEvent *event)
+{
+    // The preview window never takes the keyboard, so its selection is copied from here.
+    if (!event->matches(QKeySequence::Copy) || m_appWindow->searchField()->hasSelectedText()
+        || !m_previewWindow->isVisible())
+        return false;
+    return m_previewView->copySelectedText();
 }

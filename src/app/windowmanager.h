@@ -5,19 +5,26 @@
 #include "history/baseeventmanager.h"
 #include "history/historywindowscope.h"
 #include "history/previewtoggling.h"
+#include "preview/previewopening.h"
+#include "preview/settingswindowopening.h"
 
 #include <QElapsedTimer>
 #include <functional>
 #include <memory>
 
+class AppView;
 class ClipboardViewModel;
 class Notifications;
 class PasteTarget;
+class PreviewView;
+class PreviewWindow;
+class QKeyEvent;
 class QWidget;
 class SearchViewModel;
 class Settings;
 class SettingsWindow;
 class WindowSystem;
+class WindowVisibility;
 
 // Every window of the program and what the hot key, the status menu, the keys,
 // the paste and the loss of focus do with them: the floating history window
@@ -36,7 +43,9 @@ class WindowManager : public BaseEventManager,
                       public WindowHiding,
                       public HistoryWindowScope,
                       public StatusMenuTarget,
-                      public PreviewToggling
+                      public PreviewToggling,
+                      public PreviewOpening,
+                      public SettingsWindowOpening
 {
     Q_OBJECT
 public:
@@ -44,10 +53,11 @@ public:
     struct Contents
     {
         std::function<QWidget *(WindowManager &)> makeGettingStarted;
-        std::function<QWidget *(WindowManager &)> makeAppView;
+        std::function<AppView *(WindowManager &)> makeAppView;
         std::function<SettingsWindow *(WindowManager &)> makeSettingsWindow;
         std::function<QWidget *(WindowManager &)> makeAbout;
-        std::function<QWidget *(WindowManager &)> makePreview;
+        // The preview's content, told whether its window is on screen.
+        std::function<PreviewView *(WindowManager &, WindowVisibility &)> makePreview;
         // Offered Escape first: true when Getting Started took it (to quit).
         std::function<bool(QWindow *)> gettingStartedEscape;
     };
@@ -81,14 +91,15 @@ public:
     ~WindowManager() override;
 
     QWidget *gettingStartedWindow() const { return m_gettingStartedWindow.get(); }
-    QWidget *appWindow() const { return m_appWindow.get(); }
+    AppView *appWindow() const { return m_appWindow.get(); }
     SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
     QWidget *aboutWindow() const { return m_aboutWindow.get(); }
-    QWidget *previewWindow() const { return m_previewWindow.get(); }
+    PreviewWindow *previewWindow() const { return m_previewWindow.get(); }
+    PreviewView *previewView() const { return m_previewView; }
 
     // Whether settings, Getting Started or About is on screen (history and preview do not count).
     bool isAnyOtherWindowVisible() const;
-    bool isAppWindowVisible() const;
+    bool isAppWindowVisible() const override;
 
     void toggleAppWindow() override;
     // Shows the history window, reset and with the first entry selected, in front
@@ -97,11 +108,11 @@ public:
     // Puts the history, preview, settings and About windows away (never Getting
     // Started) and gives the focus back to the window the user worked in.
     void hideAppWindow() override;
-    void showSettingsWindow(bool showAppearance) override;
+    void showSettingsWindow(bool showAppearance) override; // the status menu's and the preview's
     void showAboutWindow() override;
     void quitApp() override;
     void togglePreviewWindow() override;
-    void showPreviewWindow();
+    void showPreviewWindow() override;
 
     // Getting Started at the first launch: centred, active and in the taskbar.
     void showGettingStartedWindow();
@@ -131,6 +142,8 @@ private:
     void prepareShow(QWidget *window);
     void activate(QWidget *window);
     bool isOwnWindow(QWindow *window) const;
+    // Ctrl+C in the history's search field with nothing selected there copies the preview's selection.
+    bool copyFromPreview(QKeyEvent *event);
     static void centre(QWidget *window);
 
     ClipboardViewModel &m_clipboardViewModel;
@@ -144,11 +157,13 @@ private:
 
     // Declared in the order they are built; the preview, which reads the
     // history window's place, goes first.
+    std::unique_ptr<WindowVisibility> m_previewVisibility;
     std::unique_ptr<QWidget> m_gettingStartedWindow;
-    std::unique_ptr<QWidget> m_appWindow;
+    std::unique_ptr<AppView> m_appWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<QWidget> m_aboutWindow;
-    std::unique_ptr<QWidget> m_previewWindow;
+    std::unique_ptr<PreviewWindow> m_previewWindow;
+    PreviewView *m_previewView = nullptr; // owned by its window
     bool m_showPending = false;
     QElapsedTimer m_activationRequested; // running from the show until the window is active
     int m_activationGraceMs = defaultActivationGraceMs;

@@ -4,12 +4,24 @@
 
 #include "support/quobblerig.h"
 
+#include "history/appview.h"
 #include "history/searchviewmodel.h"
+#include "preview/fadingtextview.h"
+#include "preview/previewcontentview.h"
+#include "preview/previewview.h"
+#include "preview/previewwindow.h"
+#include "preview/selectabletextview.h"
+#include "settings/keybindingsview.h"
+#include "settings/settingspane.h"
 #include "settings/settingswindow.h"
+#include "settings/shortcutrecorder.h"
 #include "vocabulary/hotkeynames.h"
 #include "vocabulary/keycodes.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTextCursor>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -28,7 +40,7 @@ KeyEvent settingsKey()
     return {KeyEvent::Type::keyDown, KeyCodes::comma, KeyEvent::commandFlag, QStringLiteral(",")};
 }
 
-enum class Kind { history, preview, settings, about, gettingStarted, menu, alert, none };
+enum class Kind { history, preview, settings, about, gettingStarted, menu, alert, recorder, none };
 
 } // namespace
 
@@ -90,7 +102,7 @@ private slots:
             rig.windows().togglePreviewWindow();
             QVERIFY(rig.windows().previewWindow()->isVisible());
             rig.windows().hideAppWindow();
-            QVERIFY(!rig.windows().previewWindow()->isVisible());
+            QTRY_VERIFY(!rig.windows().previewWindow()->isVisible()); // it slides away
             QCOMPARE(rig.windowSystem.skipped.count(rig.windows().appWindow()->windowHandle()), show);
             QCOMPARE(rig.windowSystem.skipped.count(rig.windows().previewWindow()->windowHandle()), show);
         }
@@ -110,15 +122,44 @@ private slots:
         rig.windows().togglePreviewWindow();
         QVERIFY(rig.windows().previewWindow()->isVisible());
         const QRect history = rig.windows().appWindow()->geometry();
-        QCOMPARE(rig.windows().previewWindow()->x(), history.right() + 1 + WindowManager::previewGap);
+        QTRY_COMPARE(rig.windows().previewWindow()->x(), history.right() + 1 + WindowManager::previewGap);
         rig.windows().togglePreviewWindow();
-        QVERIFY(!rig.windows().previewWindow()->isVisible());
+        QTRY_VERIFY(!rig.windows().previewWindow()->isVisible());
         // Settings puts both away.
         rig.windows().togglePreviewWindow();
         rig.windows().showSettingsWindow(true);
         QVERIFY(!rig.windows().appWindow()->isVisible());
         QVERIFY(!rig.windows().previewWindow()->isVisible());
         QCOMPARE(rig.windows().settingsWindow()->selectedPane(), QStringLiteral("appearance"));
+    }
+
+    void ctrlCInTheEmptyFieldCopiesThePreviewsSelection()
+    {
+        QuobbleRig rig;
+        rig.setPersistHistory(true);
+        rig.storeText(QStringLiteral("take only this part"));
+        rig.launch();
+        QVERIFY(rig.showHistory());
+        QTRY_VERIFY(rig.history().selectedItem());
+        rig.windows().togglePreviewWindow();
+        PreviewView *preview = rig.windows().previewView();
+        QTRY_VERIFY(preview->content() && preview->content()->textView());
+        SelectableTextView *text = preview->content()->textView()->textView();
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(5);
+        cursor.setPosition(14, QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QLineEdit *field = rig.windows().appWindow()->searchField();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("only this"));
+
+        // Text selected in the field is the field's to copy.
+        field->setText(QStringLiteral("typed"));
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("typed"));
     }
 
     void historyScopeIsTheHistoryAndPreview()
@@ -191,7 +232,7 @@ private slots:
 
         rig.windows().applicationDidResignActive();
         QCOMPARE(rig.windows().appWindow()->isVisible(), !putAway);
-        QVERIFY(!rig.windows().previewWindow()->isVisible() || !putAway);
+        QTRY_VERIFY(!rig.windows().previewWindow()->isVisible() || !putAway);
     }
 
     void lateLossOfFocusDoesNotHideANewShow()
@@ -248,6 +289,8 @@ private slots:
         // A menu and a modal alert keep their own keys: Escape closes them alone.
         QTest::newRow("open menu") << Kind::menu << false;
         QTest::newRow("modal alert") << Kind::alert << false;
+        // A shortcut recorder records Ctrl+comma, and Escape cancels the recording.
+        QTest::newRow("recording a shortcut") << Kind::recorder << false;
         QTest::newRow("no window") << Kind::none << false;
     }
     void keysByReceivingWindow()
@@ -297,17 +340,35 @@ private slots:
                 receiver = box->windowHandle();
                 break;
             }
+            case Kind::recorder: {
+                SettingsWindow *settings = windows.settingsWindow();
+                settings->show();
+                settings->selectPane(QString(SettingsPaneId::keyBindings));
+                auto *pane = qobject_cast<KeyBindingsView *>(settings->paneContent(QString(SettingsPaneId::keyBindings)));
+                QVERIFY(pane);
+                ShortcutRecorder *recorder = pane->recorder(QLatin1StringView(HotKeyNames::activate.name));
+                QVERIFY(recorder);
+                settings->activateWindow();
+                QTRY_VERIFY(settings->isActiveWindow());
+                recorder->setFocus();
+                recorder->startRecording();
+                QVERIFY(recorder->isRecording());
+                receiver = settings->windowHandle();
+                QTRY_VERIFY(ShortcutRecorder::isRecordingIn(receiver));
+                break;
+            }
             case Kind::none: break;
             }
 
             const bool swallowed = rig.keys.send(settingsKeyPressed ? settingsKey() : escape(), receiver);
             QCOMPARE(swallowed, handled);
             if (settingsKeyPressed) {
-                QCOMPARE(windows.settingsWindow()->isVisible(), handled || kind == Kind::settings);
+                QCOMPARE(windows.settingsWindow()->isVisible(),
+                         handled || kind == Kind::settings || kind == Kind::recorder);
                 QCOMPARE(windows.appWindow()->isVisible(), !handled);
             } else {
                 QCOMPARE(windows.appWindow()->isVisible(), !handled);
-                QVERIFY(!windows.previewWindow()->isVisible() || !handled);
+                QTRY_VERIFY(!windows.previewWindow()->isVisible() || !handled);
             }
             if (foreign)
                 QVERIFY(foreign->isVisible());

@@ -8,6 +8,8 @@
 #include "app/shellplatform.h"
 #include "app/statusbarmanager.h"
 #include "app/windowmanager.h"
+#include "history/appview.h"
+#include "preview/previewwindow.h"
 #include "core/clipboardmanager.h"
 #include "core/notifications.h"
 #include "core/settings.h"
@@ -31,6 +33,8 @@
 #include "platform/memory/memorywindowsystem.h"
 #include "platform/memory/memoryworkspace.h"
 #include "platform/memory/scriptedalertpresenter.h"
+#include "platform/apppicker.h"
+#include "platform/qt/qtshortcutkeyreader.h"
 #include "vocabulary/clipboarditem.h"
 #include "vocabulary/pasteboardtype.h"
 
@@ -40,6 +44,12 @@
 
 struct QuobbleRig
 {
+    // Chooses nothing, as a cancelled picker does.
+    struct CancellingPicker : AppPicker
+    {
+        std::optional<QUrl> pick() override { return std::nullopt; }
+    };
+
     MemoryWorkspace workspace;
     ScriptedAlertPresenter alerts;
     MemorySettingsBackend backend;
@@ -59,6 +69,8 @@ struct QuobbleRig
     MemoryLoginItem loginItem;
     MemoryCompositorProbe compositorProbe;
     MemoryDesktopAppearance desktopAppearance;
+    CancellingPicker appPicker;
+    QtShortcutKeyReader shortcutKeyReader;
     bool hotKeyHeld = false;
     MemoryModelContext *store = nullptr;
     std::unique_ptr<MemoryModelContext> pendingStore = std::make_unique<MemoryModelContext>();
@@ -87,7 +99,7 @@ struct QuobbleRig
         return ShellPlatform{workspace,     alerts,      backend,       eventPostingAccess, keyCodeMapper,
                              layoutSource,  eventPoster, pasteTarget,   pasteboard,         hotKeys,
                              keys,          windowSystem, statusItem,   player,             updater,
-                             loginItem,     compositorProbe, desktopAppearance,
+                             loginItem,     compositorProbe, desktopAppearance, appPicker, shortcutKeyReader,
                              [this]() -> Result<std::unique_ptr<ModelContext>> {
                                  return std::unique_ptr<ModelContext>(std::move(pendingStore));
                              },
