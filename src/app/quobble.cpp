@@ -1,7 +1,7 @@
 #include "app/quobble.h"
 
 #include "app/audiomanager.h"
-#include "app/standinviews.h"
+#include "app/buildsettings.h"
 #include "app/statusbarmanager.h"
 #include "app/windowmanager.h"
 #include "app/windowmanagerforwarder.h"
@@ -16,6 +16,9 @@
 #include "history/clipboardviewmodel.h"
 #include "history/searchmanager.h"
 #include "history/searchviewmodel.h"
+#include "onboarding/aboutview.h"
+#include "onboarding/bundleresources.h"
+#include "onboarding/gettingstartedview.h"
 #include "platform/hotkeyregistrar.h"
 #include "platform/inprocess/memorypasteboard.h"
 #include "platform/modelcontext.h"
@@ -34,6 +37,7 @@
 #include "ui/visualeffectview.h"
 #include "vocabulary/diagnostics.h"
 #include "vocabulary/hotkeynames.h"
+#include "vocabulary/resourcenames.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -76,6 +80,7 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
     m_settings = std::make_unique<Settings>(platform.settingsBackend, *m_appBridge);
     m_applicationPalette = std::make_unique<ApplicationPalette>(platform.desktopAppearance);
     m_windowManagerForwarder = std::make_unique<WindowManagerForwarder>();
+    m_bundleResources = std::make_unique<BundleResources>(BundleResources::standardFolders());
     m_dialogManager = std::make_unique<DialogManager>(platform.alerts, platform.workspace);
     m_permissionsManager = std::make_unique<PermissionsManager>(platform.eventPostingAccess, platform.alerts,
                                                                 platform.workspace, m_permissionRequestState);
@@ -105,10 +110,11 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
     SearchViewModel &search = *m_searchViewModel;
     Notifications &notifications = *m_notifications;
     WindowManager::Contents contents;
-    contents.makeGettingStarted = [this](WindowManager &) {
-        return StandInViews::page(QStringLiteral("Welcome to Quobble."),
-                                  {{QStringLiteral("Start"), [this] { finishGettingStarted(); }},
-                                   {QStringLiteral("Quit"), [this] { quitApp(); }}});
+    const BundleResources &resources = *m_bundleResources;
+    contents.makeGettingStarted = [this, &settings, &platform, &resources](WindowManager &) {
+        return new GettingStartedView({settings, *this, platform.loginItem, platform.eventPostingAccess,
+                                       platform.alerts, platform.workspace, m_permissionRequestState, resources,
+                                       QString(ResourceNames::AppIcon)});
     };
     ImageCache &imageCache = *m_imageCache;
     CompositorProbe &compositorProbe = platform.compositorProbe;
@@ -129,7 +135,11 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
             [&] { return new KeyBindingsView(settings, services.hotKeys, services.shortcutKeyReader, services.alerts); }};
         return new SettingsWindow(SettingsPanes::makeAll(panes), &services.settingsBackend);
     };
-    contents.makeAbout = [](WindowManager &) { return StandInViews::page(QStringLiteral("Quobble"), {}); };
+    contents.makeAbout = [&settings, &services, &resources](WindowManager &) {
+        return new AboutView(settings, services.workspace, resources,
+                             {BuildSettings::version(), BuildSettings::websiteAddress(),
+                              BuildSettings::privacyAddress(), QString(ResourceNames::AppIcon)});
+    };
     ClipboardManager &clipboard = *m_clipboardManager;
     contents.makePreview = [&history, &notifications, &settings, &imageCache, &clipboard,
                             &services](WindowManager &manager, WindowVisibility &visibility) {
@@ -203,13 +213,18 @@ void Quobble::showHistoryOnRequest()
     m_windowManager->showAppWindow();
 }
 
-void Quobble::finishGettingStarted()
+void Quobble::clearFirstLaunch()
 {
-    if (m_running)
-        return;
     m_settings->set(SettingsKeys::firstLaunch, false);
+}
+
+void Quobble::closeGettingStartedWindow()
+{
     m_windowManager->closeGettingStartedWindow();
-    start();
+}
+
+void Quobble::showAppWindow()
+{
     m_windowManager->showAppWindow();
 }
 

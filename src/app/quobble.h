@@ -2,12 +2,14 @@
 
 #include "app/shellplatform.h"
 #include "core/permissionsmanager.h"
+#include "onboarding/gettingstartedhost.h"
 
 #include <QObject>
 #include <memory>
 
 class ApplicationPalette;
 class AudioManager;
+class BundleResources;
 class BundleProvider;
 class ClipboardManager;
 class ClipboardViewModel;
@@ -31,7 +33,7 @@ class WindowManagerForwarder;
 //
 // Built after QApplication and destroyed before it, by main. Tests build it on
 // the in-memory platform.
-class Quobble : public QObject
+class Quobble : public QObject, public GettingStartedHost
 {
     Q_OBJECT
 public:
@@ -46,20 +48,21 @@ public:
 
     // First launch: Getting Started. Otherwise (once per process) the running
     // program; the stored history is wiped then unless persistHistory is on.
-    void start();
-    bool isRunning() const { return m_running; }
+    void start() override;
+    bool isRunning() const override { return m_running; }
 
     // The activate hot key's release: shows or hides the history window.
     void handleActivateHotKey();
     // Another start of the program asked for the history.
     void showHistoryOnRequest();
-    // The end of Getting Started: firstLaunch written false, its window closed,
-    // the running program started and the history window shown.
-    void finishGettingStarted();
+    // What the end of Getting Started does, step by step.
+    void clearFirstLaunch() override;
+    void closeGettingStartedWindow() override;
+    void showAppWindow() override;
 
     // Commits the store; on failure one line, and the program goes on ending.
     void saveContext();
-    void quitApp();
+    void quitApp() override;
 
     Settings &settings() const { return *m_settings; }
     Notifications &notifications() const { return *m_notifications; }
@@ -87,6 +90,7 @@ private:
     std::unique_ptr<ApplicationPalette> m_applicationPalette;
     // The window manager's roles for the services built before it.
     std::unique_ptr<WindowManagerForwarder> m_windowManagerForwarder;
+    std::unique_ptr<BundleResources> m_bundleResources;
     std::unique_ptr<DialogManager> m_dialogManager;
     std::unique_ptr<PermissionsManager> m_permissionsManager;
     std::unique_ptr<BundleProvider> m_bundleProvider;

@@ -2,6 +2,7 @@
 
 #include "core/notifications.h"
 #include "history/appview.h"
+#include "onboarding/gettingstartedview.h"
 #include "history/clipboardviewmodel.h"
 #include "history/searchviewmodel.h"
 #include "platform/pastetarget.h"
@@ -61,7 +62,6 @@ WindowManager::WindowManager(const Collaborators &collaborators, QObject *parent
     , m_windowSystem(collaborators.windowSystem)
     , m_isHotKeyHeld(collaborators.isHotKeyHeld)
     , m_quitApp(collaborators.quitApp)
-    , m_gettingStartedEscape(collaborators.contents.gettingStartedEscape)
 {
     const Contents &contents = collaborators.contents;
     m_previewVisibility = std::make_unique<WindowVisibility>();
@@ -289,7 +289,8 @@ bool WindowManager::handleAction(KeyAction action, const KeyEvent &, QWindow *wi
         || ShortcutRecorder::isRecordingIn(window))
         return false;
     if (action == KeyAction::escape) {
-        if (m_gettingStartedEscape && m_gettingStartedEscape(window))
+        // At the first launch Escape in Getting Started quits.
+        if (m_gettingStartedWindow->handleEscape(window))
             return true;
         hideAppWindow();
         return true;

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AppView;
+class GettingStartedView;
 class ClipboardViewModel;
 class Notifications;
 class PasteTarget;
@@ -52,14 +53,12 @@ public:
     // The windows' contents; each is handed the window manager for its requests.
     struct Contents
     {
-        std::function<QWidget *(WindowManager &)> makeGettingStarted;
+        std::function<GettingStartedView *(WindowManager &)> makeGettingStarted;
         std::function<AppView *(WindowManager &)> makeAppView;
         std::function<SettingsWindow *(WindowManager &)> makeSettingsWindow;
         std::function<QWidget *(WindowManager &)> makeAbout;
         // The preview's content, told whether its window is on screen.
         std::function<PreviewView *(WindowManager &, WindowVisibility &)> makePreview;
-        // Offered Escape first: true when Getting Started took it (to quit).
-        std::function<bool(QWindow *)> gettingStartedEscape;
     };
 
     struct Collaborators
@@ -90,7 +89,7 @@ public:
     explicit WindowManager(const Collaborators &collaborators, QObject *parent = nullptr);
     ~WindowManager() override;
 
-    QWidget *gettingStartedWindow() const { return m_gettingStartedWindow.get(); }
+    GettingStartedView *gettingStartedWindow() const { return m_gettingStartedWindow.get(); }
     AppView *appWindow() const { return m_appWindow.get(); }
     SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
     QWidget *aboutWindow() const { return m_aboutWindow.get(); }
@@ -153,12 +152,11 @@ private:
     WindowSystem &m_windowSystem;
     std::function<bool()> m_isHotKeyHeld;
     std::function<void()> m_quitApp;
-    std::function<bool(QWindow *)> m_gettingStartedEscape;
 
     // Declared in the order they are built; the preview, which reads the
     // history window's place, goes first.
     std::unique_ptr<WindowVisibility> m_previewVisibility;
-    std::unique_ptr<QWidget> m_gettingStartedWindow;
+    std::unique_ptr<GettingStartedView> m_gettingStartedWindow;
     std::unique_ptr<AppView> m_appWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<QWidget> m_aboutWindow;

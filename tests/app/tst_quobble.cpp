@@ -5,6 +5,8 @@
 #include "app/audiomanager.h"
 #include "support/linecapture.h"
 #include "support/quobblerig.h"
+
+#include "onboarding/gettingstartedview.h"
 #include "support/scopedenvironment.h"
 #include "vocabulary/hotkeynames.h"
 #include "vocabulary/resourcenames.h"
@@ -113,7 +115,7 @@ private slots:
         rig.launch(true);
         QVERIFY(!rig.quobble->isRunning());
 
-        rig.quobble->finishGettingStarted();
+        rig.windows().gettingStartedWindow()->finishGettingStarted();
         QCOMPARE(rig.settings().get(SettingsKeys::firstLaunch), false);
         QVERIFY(!rig.windows().gettingStartedWindow()->isVisible());
         QVERIFY(rig.quobble->isRunning());
@@ -124,7 +126,7 @@ private slots:
         QTRY_VERIFY(rig.windows().appWindow()->isVisible());
 
         // A second finish or start changes nothing (a second poll start would be fatal).
-        rig.quobble->finishGettingStarted();
+        rig.windows().gettingStartedWindow()->finishGettingStarted();
         rig.quobble->start();
         QCOMPARE(rig.statusItem.shows, 1);
         QCOMPARE(rig.updater.starts, 1);

@@ -9,6 +9,7 @@
 #include "app/statusbarmanager.h"
 #include "app/windowmanager.h"
 #include "history/appview.h"
+#include "onboarding/gettingstartedview.h"
 #include "preview/previewwindow.h"
 #include "core/clipboardmanager.h"
 #include "core/notifications.h"
