@@ -3,6 +3,8 @@
 #include "pastetargetwindow.h"
 
 #include <QClipboard>
+#include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -110,8 +113,9 @@ XvfbSession::~XvfbSession()
         s_current = nullptr;
 }
 
-pid_t XvfbSession::spawn(const QStringList &argv, int keepFd, const QString &logPath)
+pid_t XvfbSession::spawn(const QStringList &argv, const Io &io)
 {
+    const int keepFd = io.keepFd;
     if (argv.isEmpty())
         return -1;
     // Everything the child needs is prepared before fork: after it only
@@ -124,23 +128,36 @@ pid_t XvfbSession::spawn(const QStringList &argv, int keepFd, const QString &log
         args.push_back(arg.data());
     args.push_back(nullptr);
     // The child runs on this session's display, whatever DISPLAY says by then.
+    QStringList overrides = io.environment;
+    if (!m_display.isEmpty())
+        overrides.append(QStringLiteral("DISPLAY=") + m_display);
+    const auto overridden = [&overrides](const char *variable) {
+        for (const QString &o : std::as_const(overrides)) {
+            const QByteArray name = o.left(o.indexOf(QLatin1Char('=')) + 1).toLocal8Bit();
+            if (std::strncmp(variable, name.constData(), size_t(name.size())) == 0)
+                return true;
+        }
+        return false;
+    };
     std::vector<std::string> environmentStorage;
     for (char **variable = environ; *variable; ++variable) {
-        if (!m_display.isEmpty() && std::strncmp(*variable, "DISPLAY=", 8) == 0)
-            continue;
-        environmentStorage.emplace_back(*variable);
+        if (!overridden(*variable))
+            environmentStorage.emplace_back(*variable);
     }
-    if (!m_display.isEmpty())
-        environmentStorage.push_back("DISPLAY=" + m_display.toStdString());
+    for (const QString &o : std::as_const(overrides))
+        environmentStorage.push_back(o.toLocal8Bit().toStdString());
     std::vector<char *> environment;
     for (std::string &variable : environmentStorage)
         environment.push_back(variable.data());
     environment.push_back(nullptr);
 
     const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int logFd = logPath.isEmpty()
+    const int logFd = io.outputFd >= 0 ? ::fcntl(io.outputFd, F_DUPFD_CLOEXEC, 3)
+        : io.logPath.isEmpty()
         ? -1
-        : ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        : ::open(QFile::encodeName(io.logPath).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int inputFd = io.inputPath.isEmpty() ? -1
+                                               : ::open(QFile::encodeName(io.inputPath).constData(), O_RDONLY | O_CLOEXEC);
     const pid_t parent = ::getpid();
 
     const pid_t pid = ::fork();
@@ -153,7 +170,7 @@ pid_t XvfbSession::spawn(const QStringList &argv, int keepFd, const QString &log
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::setpgid(0, 0); // keyboard signals of a terminal reach the test only
-        ::dup2(nullFd, 0);
+        ::dup2(inputFd >= 0 ? inputFd : nullFd, 0);
         ::dup2(logFd >= 0 ? logFd : nullFd, 1);
         ::dup2(logFd >= 0 ? logFd : nullFd, 2);
         int first = 3;
@@ -172,6 +189,8 @@ pid_t XvfbSession::spawn(const QStringList &argv, int keepFd, const QString &log
         ::close(nullFd);
     if (logFd >= 0)
         ::close(logFd);
+    if (inputFd >= 0)
+        ::close(inputFd);
     return pid;
 }
 
@@ -187,7 +206,10 @@ bool XvfbSession::startServer(const Options &options)
                      QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")};
     argv += options.extraServerArguments;
-    m_serverPid = spawn(argv, fds[1], log);
+    Io io;
+    io.keepFd = fds[1];
+    io.logPath = log;
+    m_serverPid = spawn(argv, io);
     ::close(fds[1]);
     if (m_serverPid < 0) {
         ::close(fds[0]);
@@ -233,7 +255,15 @@ bool XvfbSession::startWindowManager()
         return false;
     }
     const QString log = m_temp.filePath(QStringLiteral("icewm.log"));
-    m_windowManagerPid = spawn({QStringLiteral("icewm")}, -1, log);
+    // Its own preferences, not the user's: a quiet task bar (see the file).
+    const QString configuration = m_temp.filePath(QStringLiteral("icewm"));
+    QDir().mkpath(configuration);
+    QFile::copy(QStringLiteral(QUOBBLE_SOURCE_DIR "/tests/support/icewm/preferences"),
+                configuration + QStringLiteral("/preferences"));
+    Io io;
+    io.logPath = log;
+    io.environment = {QStringLiteral("ICEWM_PRIVCFG=") + configuration};
+    m_windowManagerPid = spawn({QStringLiteral("icewm")}, io);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000) {
@@ -282,10 +312,64 @@ void XvfbSession::terminate(pid_t pid)
 
 pid_t XvfbSession::start(const QStringList &argv)
 {
-    const pid_t pid = spawn(argv, -1, QString());
-    if (pid > 0)
+    return start(argv, Launch{});
+}
+
+pid_t XvfbSession::start(const QStringList &argv, const Launch &launch)
+{
+    Io io;
+    io.inputPath = launch.inputPath;
+    io.environment = launch.environment;
+    int fds[2] = {-1, -1};
+    if (launch.output) {
+        *launch.output = -1;
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return -1;
+        io.outputFd = fds[1];
+    }
+    const pid_t pid = spawn(argv, io);
+    if (fds[1] >= 0)
+        ::close(fds[1]);
+    if (launch.output) {
+        if (pid > 0) {
+            ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+            *launch.output = fds[0];
+        } else {
+            ::close(fds[0]);
+        }
+    }
+    if (pid > 0) {
+        m_exitStatus.remove(pid); // an earlier process's, under a reused pid
         m_started.append(pid);
+    }
     return pid;
+}
+
+std::optional<int> XvfbSession::waitForExit(pid_t pid, int timeoutMs)
+{
+    if (m_exitStatus.contains(pid))
+        return m_exitStatus.take(pid);
+    if (!m_started.contains(pid))
+        return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid || (reaped < 0 && errno == ECHILD)) {
+            m_started.removeOne(pid);
+            return reaped == pid ? std::optional<int>(status) : std::nullopt;
+        }
+        if (clock.elapsed() >= timeoutMs)
+            return std::nullopt;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+bool XvfbSession::waitUntilStopped(pid_t pid, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return isStopped(pid) || !m_started.contains(pid); }, timeoutMs) && isStopped(pid);
 }
 
 void XvfbSession::stop(pid_t pid)
@@ -301,9 +385,12 @@ bool XvfbSession::isRunning(pid_t pid)
     if (!m_started.contains(pid))
         return false;
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == 0)
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    if (reaped == 0)
         return true;
     m_started.removeOne(pid);
+    if (reaped == pid)
+        m_exitStatus.insert(pid, status); // for waitForExit
     return false;
 }
 
@@ -352,16 +439,37 @@ XvfbSession::Output XvfbSession::run(const QStringList &argv, int timeoutMs)
 
 pid_t XvfbSession::startClipboardOwner(const QList<std::pair<QString, QByteArray>> &targets)
 {
+    // One file of (target, bytes) pairs: thousands of targets fit no command line.
     static int serial = 0;
-    QStringList argv{selfPath(), QString::fromLatin1(helperSwitch), QStringLiteral("clipboard-owner")};
-    for (const auto &[target, bytes] : targets) {
-        const QString path = m_temp.filePath(QStringLiteral("owner-%1.bin").arg(++serial));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return -1;
-        argv << target << path;
-    }
-    return start(argv);
+    const QString path = m_temp.filePath(QStringLiteral("owner-%1.bin").arg(++serial));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    QDataStream out(&file);
+    out << qint64(targets.size());
+    for (const auto &[target, bytes] : targets)
+        out << target << bytes;
+    file.close();
+    if (out.status() != QDataStream::Ok || file.error() != QFileDevice::NoError)
+        return -1;
+    return start({selfPath(), QString::fromLatin1(helperSwitch), QStringLiteral("clipboard-owner"), path});
+}
+
+pid_t XvfbSession::startStoppedClipboardOwner(const QByteArray &text)
+{
+    static int serial = 0;
+    const QString path = m_temp.filePath(QStringLiteral("stopped-owner-%1.txt").arg(++serial));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return -1;
+    file.close();
+    return start({selfPath(), QString::fromLatin1(helperSwitch), QStringLiteral("stopped-clipboard-owner"), path});
+}
+
+pid_t XvfbSession::startBurstWriter(const QString &prefix, int intervalMs, int durationMs, const QString &reportPath)
+{
+    return start({selfPath(), QString::fromLatin1(helperSwitch), QStringLiteral("burst-writer"), prefix,
+                  QString::number(intervalMs), QString::number(durationMs), reportPath});
 }
 
 pid_t XvfbSession::startRawClipboardOwner(const QList<std::pair<QString, QByteArray>> &targets,
@@ -397,18 +505,34 @@ XvfbSession &XvfbSession::current()
 int XvfbSession::helperMain(int argc, char **argv)
 {
     const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (mode == QLatin1String("clipboard-owner")) {
+    const bool stopped = mode == QLatin1String("stopped-clipboard-owner");
+    if ((mode == QLatin1String("clipboard-owner") || stopped) && argc > 3) {
         int qtArgc = 1;
         QGuiApplication app(qtArgc, argv);
         auto *mime = new QMimeData;
-        for (int i = 3; i + 1 < argc; i += 2) {
-            QFile file(QString::fromLocal8Bit(argv[i + 1]));
-            if (!file.open(QIODevice::ReadOnly))
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        if (stopped) {
+            mime->setData(QStringLiteral("text/plain"), file.readAll());
+        } else {
+            QDataStream in(&file);
+            qint64 count = 0;
+            in >> count;
+            for (qint64 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+                QString target;
+                QByteArray bytes;
+                in >> target >> bytes;
+                mime->setData(target, bytes);
+            }
+            if (in.status() != QDataStream::Ok)
                 return 2;
-            mime->setData(QString::fromLocal8Bit(argv[i]), file.readAll());
         }
         QClipboard *clipboard = QGuiApplication::clipboard();
+        // Returns once the server has confirmed the ownership.
         clipboard->setMimeData(mime, QClipboard::Clipboard);
+        if (stopped)
+            ::raise(SIGSTOP);
         // Like xclip: serve until another program owns the clipboard.
         QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode changed) {
             if (changed == QClipboard::Clipboard && !clipboard->ownsClipboard())
@@ -421,6 +545,42 @@ int XvfbSession::helperMain(int argc, char **argv)
         for (int i = 3; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
         return RawClipboardOwner::run(arguments);
+    }
+    if (mode == QLatin1String("burst-writer") && argc > 6) {
+        int qtArgc = 1;
+        QGuiApplication app(qtArgc, argv);
+        const QString prefix = QString::fromLocal8Bit(argv[3]);
+        const int interval = std::atoi(argv[4]);
+        const int duration = std::atoi(argv[5]);
+        const QString report = QString::fromLocal8Bit(argv[6]);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        int written = 0;
+        qint64 lastAt = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &app, [&] {
+            if (clock.elapsed() >= duration) {
+                timer.stop();
+                QFile out(report);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(QByteArray::number(written) + ' ' + QByteArray::number(lastAt) + '\n');
+                out.close();
+                // Keeps serving the last text until another program takes the clipboard.
+                QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode changed) {
+                    if (changed == QClipboard::Clipboard && !clipboard->ownsClipboard())
+                        QCoreApplication::quit();
+                });
+                return;
+            }
+            clipboard->setText(prefix + QLatin1Char('-') + QString::number(written), QClipboard::Clipboard);
+            ++written;
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            lastAt = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        });
+        timer.start(interval);
+        return app.exec();
     }
     if (mode == QLatin1String("window") && argc > 5) {
         const QString instance = QString::fromLocal8Bit(argv[4]);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <QtTest/QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 #include <utility>
 
@@ -59,12 +61,27 @@ public:
     // Starts a program on this session's display (stdin, stdout and stderr on /dev/null)
     // and remembers its pid; -1 when it cannot be started.
     pid_t start(const QStringList &argv);
+    // The same with its environment, input and output chosen.
+    struct Launch
+    {
+        QStringList environment; // "NAME=value", set or replaced ("NAME=" sets it empty)
+        QString inputPath;       // standard input from this file (else /dev/null)
+        // When set: standard output and error go to a pipe whose read end (close-on-exec,
+        // non-blocking, the caller's to close) is stored here.
+        int *output = nullptr;
+    };
+    pid_t start(const QStringList &argv, const Launch &launch);
     // Stops one process started here: SIGTERM, up to 2 s to exit, then SIGKILL.
     void stop(pid_t pid);
     // Whether a process started here is still running (reaps it when it has exited).
     bool isRunning(pid_t pid);
     // Whether a process started here is stopped (by SIGSTOP, its own or another's).
     bool isStopped(pid_t pid) const;
+    // Waits (running the event loop) until a process started here exits, reaps it and
+    // gives its wait status (see waitpid(2)); none when it is still running at the end.
+    std::optional<int> waitForExit(pid_t pid, int timeoutMs);
+    // Waits until a process started here is stopped (SIGSTOP), without reaping anything.
+    bool waitUntilStopped(pid_t pid, int timeoutMs);
 
     // Runs a command to its end while the event loop keeps running (so this process can
     // serve a selection the command asks for); needs the application object. The command
@@ -88,6 +105,14 @@ public:
     // targets and TARGETS, steered by the options.
     pid_t startRawClipboardOwner(const QList<std::pair<QString, QByteArray>> &targets,
                                  const RawClipboardOwner::Options &options = {});
+    // A clipboard owner offering text/plain that stops itself (SIGSTOP) as soon as the
+    // server has confirmed its ownership: a hung owner. After SIGCONT it serves and
+    // exits like the one above.
+    pid_t startStoppedClipboardOwner(const QByteArray &text);
+    // A writer that sets a new text every intervalMs for durationMs, then exits; the
+    // texts are prefix + "-" + 0, 1, 2 ... and reportPath gets, at the end, the count
+    // written and the CLOCK_MONOTONIC time of the last write ("<count> <ns>").
+    pid_t startBurstWriter(const QString &prefix, int intervalMs, int durationMs, const QString &reportPath);
     // A shown 300x200 window whose WM_CLASS is (instanceName, applicationName); an
     // empty instanceName keeps Qt's default (the executable's base name). A non-empty
     // gtkApplicationId is set as _GTK_APPLICATION_ID on the window.
@@ -104,7 +129,15 @@ public:
     static int main(int argc, char **argv, const Options &options, const std::function<int(int, char **)> &tests);
 
 private:
-    pid_t spawn(const QStringList &argv, int keepFd, const QString &logPath);
+    struct Io
+    {
+        int keepFd = -1;       // passed as fd 3
+        QString logPath;       // standard output and error appended here
+        int outputFd = -1;     // or written here
+        QString inputPath;     // standard input from here
+        QStringList environment;
+    };
+    pid_t spawn(const QStringList &argv, const Io &io);
     bool startServer(const Options &options);
     bool startWindowManager();
     void terminate(pid_t pid);
@@ -118,6 +151,7 @@ private:
     pid_t m_serverPid = -1;
     pid_t m_windowManagerPid = -1;
     QList<pid_t> m_started;
+    QHash<pid_t, int> m_exitStatus; // reaped by isRunning, not yet asked for
 };
 
 #define QUOBBLE_X11_TEST_MAIN_WITH(TestClass, sessionOptions)                                               \
