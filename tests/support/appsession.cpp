@@ -82,6 +82,8 @@ AppSession::~AppSession()
         stop(5000);
     for (const pid_t copier : std::as_const(m_copiers))
         m_session.stop(copier);
+    for (const int fd : std::as_const(m_copierOutputs))
+        ::close(fd);
     if (m_output >= 0)
         ::close(m_output);
 }
@@ -383,7 +385,10 @@ qint64 AppSession::copyFile(const QString &path, const QString &target)
                                       how);
     if (pid <= 0)
         return 0;
+    // The pipe stays open while xclip lives: it writes a line per request it serves,
+    // and a closed pipe would kill it (SIGPIPE) before it answers.
     m_copiers.append(pid);
+    m_copierOutputs.insert(pid, output);
     QByteArray said;
     QElapsedTimer clock;
     clock.start();
@@ -406,7 +411,6 @@ qint64 AppSession::copyFile(const QString &path, const QString &target)
         // The program under test may run beside us; our own events keep flowing too.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    ::close(output);
     return ownedAt;
 }
 
@@ -416,6 +420,8 @@ void AppSession::reapCopiers()
     for (const pid_t pid : std::as_const(m_copiers)) {
         if (m_session.isRunning(pid))
             running.append(pid);
+        else
+            ::close(m_copierOutputs.take(pid));
     }
     m_copiers = running;
 }

@@ -4,6 +4,7 @@
 #include "vocabulary/result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -148,6 +149,7 @@ private:
     QByteArray m_pending;
     QStringList m_lines;
     QList<pid_t> m_copiers;
+    QHash<pid_t, int> m_copierOutputs;
     QStringList m_pressed;
     int m_serial = 0;
 };

@@ -1,0 +1,58 @@
+// A clipboard owner that stops answering (SIGSTOP right after it takes the clipboard):
+// the program keeps serving the user, the next copy is stored at once, and the hung
+// content never shows up, not even once the owner runs again.
+
+#include "support/appsession.h"
+#include "support/xvfbsession.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <csignal>
+
+class TestHungOwner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hungOwnerHoldsNothingUp()
+    {
+        XvfbSession &session = XvfbSession::current();
+        AppSession app(session);
+        QVERIFY2(app.start(), qPrintable(app.describe()));
+        const QByteArray hung = "content of an owner that never answers";
+        const pid_t owner = session.startStoppedClipboardOwner(hung);
+        QVERIFY(owner > 0);
+        QVERIFY(session.waitUntilStopped(owner, 10000));
+        // Gives the program the moment to see the change and start its read on the hung owner.
+        QTest::qWait(300);
+
+        if (!app.isCaptureRunner()) {
+            QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
+            QVERIFY(app.hideHistory(1000));
+        }
+
+        const qint64 copiedAt = app.copy("copied while another owner hangs");
+        QVERIFY(copiedAt > 0);
+        QVERIFY2(app.waitForStored(1, 10000), qPrintable(app.describe()));
+        const qint64 latencyMs = (app.stored().constFirst().atNs - copiedAt) / 1000000;
+        QVERIFY2(latencyMs <= 500, qPrintable(QStringLiteral("stored %1 ms after the copy").arg(latencyMs)));
+
+        // Running again, it has lost the clipboard and exits.
+        ::kill(owner, SIGCONT);
+        QVERIFY(session.waitForExit(owner, 10000).has_value());
+        QVERIFY(app.copy("a copy after the owner ran again") > 0);
+        QVERIFY2(app.waitForStored(2, 10000), qPrintable(app.describe()));
+
+        const Result<QList<AppSession::Entry>> entries = app.readStore();
+        QVERIFY2(entries, qPrintable(entries.error()));
+        QCOMPARE(entries.value().size(), 2);
+        QVERIFY(std::none_of(entries.value().cbegin(), entries.value().cend(), [&hung](const AppSession::Entry &e) {
+            return std::any_of(e.data.cbegin(), e.data.cend(), [&hung](const Representation &r) { return r.bytes == hung; });
+        }));
+        QCOMPARE(app.stop(), std::optional<int>(0));
+    }
+};
+
+QUOBBLE_X11_TEST_MAIN(TestHungOwner)
+#include "tst_hungowner_x11.moc"

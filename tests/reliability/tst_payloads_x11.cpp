@@ -1,0 +1,210 @@
+// Clipboard contents other programs get wrong, offered to the running program one
+// after the other: it stays up, keeps what it stored before, and each comes out as
+// pinned below. A sentinel copy after each row tells when the program has moved on.
+
+#include "support/appsession.h"
+#include "support/xvfbsession.h"
+
+#include "vocabulary/pasteboardtype.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtEndian>
+#include <QtTest>
+
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(quint32(data.size()), out.data());
+    out += type + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(type + data), crc.data());
+    return out + crc;
+}
+
+// A valid PNG of a few KB whose header claims 100000 x 100000 pixels.
+QByteArray decompressionBomb()
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(100000), header.data());
+    qToBigEndian(quint32(100000), header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 2; // RGB
+    const QByteArray rows = qCompress(QByteArray(4 * 1024 * 1024, '\0'), 9).mid(4); // zlib stream
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", rows) + chunk("IEND", {});
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+QByteArray largeText(qsizetype size, const QByteArray &line)
+{
+    QByteArray text;
+    text.reserve(size + 100);
+    for (int i = 0; text.size() < size; ++i)
+        text += line + QByteArray::number(i) + '\n';
+    text.truncate(size);
+    return text;
+}
+
+bool holds(const AppSession::Entry &entry, const QByteArray &bytes)
+{
+    return std::any_of(entry.data.cbegin(), entry.data.cend(),
+                       [&bytes](const Representation &r) { return r.bytes && *r.bytes == bytes; });
+}
+
+qint64 peakRss(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestPayloads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_app = std::make_unique<AppSession>(XvfbSession::current());
+        QVERIFY2(m_app->start(), qPrintable(m_app->describe()));
+        expectStored("an entry from before the payloads", QStringLiteral("UTF8_STRING"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_app)
+            QCOMPARE(m_app->stop(), std::optional<int>(0));
+        m_app.reset();
+    }
+
+    void payload_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("stored");
+
+        QTest::newRow("100 MB text") << "xclip" << largeText(100 * 1024 * 1024, "A line of a very long text, numbered: ")
+                                     << "UTF8_STRING" << true;
+        QTest::newRow("owner killed mid-transfer")
+            << "xclip killed" << largeText(100 * 1024 * 1024, "A line of a text cut short, numbered: ") << "UTF8_STRING"
+            << false;
+        QTest::newRow("empty target list") << "owner" << QByteArray() << QString() << false;
+        QTest::newRow("zero-byte text") << "xclip" << QByteArray() << "UTF8_STRING" << false;
+        QTest::newRow("invalid UTF-8") << "xclip" << QByteArray("ab\xff\xfe\xc3(cd") << "UTF8_STRING" << false;
+        QTest::newRow("garbage PNG") << "xclip" << randomBytes(2 * 1024 * 1024) << "image/png" << true;
+        QTest::newRow("decompression bomb") << "xclip" << decompressionBomb() << "image/png" << true;
+        QTest::newRow("5000 targets") << "owner" << QByteArray("text beside 5000 markers") << "text/plain" << false;
+    }
+
+    void payload()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, target);
+        QFETCH(bool, stored);
+
+        AppSession &app = *m_app;
+        const pid_t pid = app.pid();
+        const qsizetype storedBefore = app.stored().size();
+        const qsizetype linesBefore = app.lines().size();
+        XvfbSession &session = XvfbSession::current();
+        if (how == QLatin1String("owner")) {
+            QList<std::pair<QString, QByteArray>> targets;
+            if (!target.isEmpty()) {
+                targets.append({target, bytes});
+                for (int i = 0; i < 5000; ++i)
+                    targets.append({QStringLiteral("application/x-marker-%1").arg(i), QByteArray()});
+            }
+            m_owner = session.startClipboardOwner(targets);
+            QVERIFY(m_owner > 0);
+        } else {
+            QVERIFY(app.copy(bytes, target) > 0);
+            if (how == QLatin1String("xclip killed")) {
+                QTest::qWait(300); // the program is reading by now
+                ::kill(app.lastCopier(), SIGKILL);
+            }
+        }
+        if (stored) {
+            QVERIFY2(app.waitForStored(int(storedBefore) + 1, 60000), qPrintable(app.describe()));
+            m_expected.append(bytes);
+        }
+        if (QTest::currentDataTag() == QByteArrayLiteral("100 MB text"))
+            qInfo("peak RSS of the program: %lld KiB", peakRss(pid));
+
+        // Moved on: the next copy is stored, and the program is the same process.
+        expectStored(QStringLiteral("sentinel after %1").arg(QString::fromLatin1(QTest::currentDataTag())).toUtf8(),
+                     QStringLiteral("UTF8_STRING"));
+        QCOMPARE(app.pid(), pid);
+        QVERIFY(app.isRunning());
+        for (const QString &line : app.lines().mid(linesBefore))
+            qInfo("program: %s", qPrintable(line));
+        if (m_owner > 0)
+            session.stop(m_owner);
+        m_owner = -1;
+
+        const Result<QList<AppSession::Entry>> entries = app.readStore();
+        QVERIFY2(entries, qPrintable(entries.error()));
+        if (!stored && !bytes.isEmpty()) {
+            QVERIFY2(std::none_of(entries.value().cbegin(), entries.value().cend(),
+                                  [&bytes](const AppSession::Entry &e) { return holds(e, bytes); }),
+                     "stored, but should have been skipped");
+        }
+        for (const QByteArray &earlier : std::as_const(m_expected)) {
+            QCOMPARE(std::count_if(entries.value().cbegin(), entries.value().cend(),
+                                   [&earlier](const AppSession::Entry &e) { return holds(e, earlier); }),
+                     1);
+        }
+        QCOMPARE(entries.value().size(), m_expected.size());
+
+        if (!app.isCaptureRunner()) {
+            QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
+            QVERIFY(app.hideHistory(1000));
+        }
+    }
+
+private:
+    void expectStored(const QByteArray &bytes, const QString &target)
+    {
+        const qsizetype before = m_app->stored().size();
+        QVERIFY(m_app->copy(bytes, target) > 0);
+        QVERIFY2(m_app->waitForStored(int(before) + 1, 20000), qPrintable(m_app->describe()));
+        m_expected.append(bytes);
+    }
+
+    std::unique_ptr<AppSession> m_app;
+    QList<QByteArray> m_expected;
+    pid_t m_owner = -1;
+};
+
+QUOBBLE_X11_TEST_MAIN(TestPayloads)
+#include "tst_payloads_x11.moc"
