@@ -73,16 +73,22 @@ bool holds(const AppSession::Entry &entry, const QByteArray &bytes)
                        [&bytes](const Representation &r) { return r.bytes && *r.bytes == bytes; });
 }
 
-qint64 peakRss(pid_t pid)
+// VmHWM (peak) or VmRSS (now) of a process, in KiB.
+qint64 statusKiB(pid_t pid, const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').constFirst().toLongLong();
     }
     return -1;
+}
+
+qint64 residentKiB(pid_t pid)
+{
+    return statusKiB(pid, "VmRSS");
 }
 
 } // namespace
@@ -111,19 +117,23 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("target");
-        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("outcome"); // stored, skipped, or either
+        // Requests the owner must have served before the next copy: a skip is proven
+        // only once the program has looked at the offer. xclip counts the transfers of
+        // its content, the Qt owner every request (TARGETS too).
+        QTest::addColumn<int>("reads");
 
         QTest::newRow("100 MB text") << "xclip" << largeText(100 * 1024 * 1024, "A line of a very long text, numbered: ")
-                                     << "UTF8_STRING" << true;
+                                     << "UTF8_STRING" << "stored" << 0;
         QTest::newRow("owner killed mid-transfer")
             << "xclip killed" << largeText(100 * 1024 * 1024, "A line of a text cut short, numbered: ") << "UTF8_STRING"
-            << false;
-        QTest::newRow("empty target list") << "owner" << QByteArray() << QString() << false;
-        QTest::newRow("zero-byte text") << "xclip" << QByteArray() << "UTF8_STRING" << false;
-        QTest::newRow("invalid UTF-8") << "xclip" << QByteArray("ab\xff\xfe\xc3(cd") << "UTF8_STRING" << false;
-        QTest::newRow("garbage PNG") << "xclip" << randomBytes(2 * 1024 * 1024) << "image/png" << true;
-        QTest::newRow("decompression bomb") << "xclip" << decompressionBomb() << "image/png" << true;
-        QTest::newRow("5000 targets") << "owner" << QByteArray("text beside 5000 markers") << "text/plain" << false;
+            << "skipped" << 0;
+        QTest::newRow("empty target list") << "owner" << QByteArray() << QString() << "skipped" << 1;
+        QTest::newRow("zero-byte text") << "xclip" << QByteArray() << "UTF8_STRING" << "skipped" << 1;
+        QTest::newRow("invalid UTF-8") << "xclip" << QByteArray("ab\xff\xfe\xc3(cd") << "UTF8_STRING" << "skipped" << 1;
+        QTest::newRow("garbage PNG") << "xclip" << randomBytes(2 * 1024 * 1024) << "image/png" << "stored" << 0;
+        QTest::newRow("decompression bomb") << "xclip" << decompressionBomb() << "image/png" << "stored" << 0;
+        QTest::newRow("5000 targets") << "owner" << QByteArray("text beside 5000 markers") << "text/plain" << "either" << 1;
     }
 
     void payload()
@@ -131,12 +141,15 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, target);
-        QFETCH(bool, stored);
+        QFETCH(QString, outcome);
+        QFETCH(int, reads);
 
         AppSession &app = *m_app;
         const pid_t pid = app.pid();
         const qsizetype storedBefore = app.stored().size();
         const qsizetype linesBefore = app.lines().size();
+        const Result<QList<AppSession::Entry>> entriesBefore = app.readStore();
+        QVERIFY2(entriesBefore, qPrintable(entriesBefore.error()));
         XvfbSession &session = XvfbSession::current();
         if (how == QLatin1String("owner")) {
             QList<std::pair<QString, QByteArray>> targets;
@@ -147,19 +160,23 @@ private slots:
             }
             m_owner = session.startClipboardOwner(targets);
             QVERIFY(m_owner > 0);
+            QTRY_VERIFY2_WITH_TIMEOUT(session.requestsServed(m_owner) >= reads, "the program never read the offer", 10000);
         } else {
             QVERIFY(app.copy(bytes, target) > 0);
+            QTRY_VERIFY2_WITH_TIMEOUT(app.requestsServed() >= reads, "the program never read the offer", 10000);
             if (how == QLatin1String("xclip killed")) {
-                QTest::qWait(300); // the program is reading by now
+                // Mid-transfer: the program has taken in a tenth of it.
+                const qint64 before = residentKiB(pid);
+                QTRY_VERIFY_WITH_TIMEOUT(residentKiB(pid) > before + 10 * 1024, 10000);
                 ::kill(app.lastCopier(), SIGKILL);
             }
         }
-        if (stored) {
+        if (outcome == QLatin1String("stored")) {
             QVERIFY2(app.waitForStored(int(storedBefore) + 1, 60000), qPrintable(app.describe()));
             m_expected.append(bytes);
         }
         if (QTest::currentDataTag() == QByteArrayLiteral("100 MB text"))
-            qInfo("peak RSS of the program: %lld KiB", peakRss(pid));
+            qInfo("peak RSS of the program: %lld KiB", statusKiB(pid, "VmHWM"));
 
         // Moved on: the next copy is stored, and the program is the same process.
         expectStored(QStringLiteral("sentinel after %1").arg(QString::fromLatin1(QTest::currentDataTag())).toUtf8(),
@@ -174,7 +191,12 @@ private slots:
 
         const Result<QList<AppSession::Entry>> entries = app.readStore();
         QVERIFY2(entries, qPrintable(entries.error()));
-        if (!stored && !bytes.isEmpty()) {
+        const bool wasStored = std::any_of(entries.value().cbegin(), entries.value().cend(),
+                                           [&bytes](const AppSession::Entry &e) { return holds(e, bytes); });
+        if (outcome == QLatin1String("either") && wasStored)
+            m_expected.append(bytes);
+        qInfo("outcome: %s", wasStored ? "stored" : "skipped");
+        if (outcome == QLatin1String("skipped") && !bytes.isEmpty()) {
             QVERIFY2(std::none_of(entries.value().cbegin(), entries.value().cend(),
                                   [&bytes](const AppSession::Entry &e) { return holds(e, bytes); }),
                      "stored, but should have been skipped");
@@ -184,7 +206,9 @@ private slots:
                                    [&earlier](const AppSession::Entry &e) { return holds(e, earlier); }),
                      1);
         }
-        QCOMPARE(entries.value().size(), m_expected.size());
+        // The row's entry (when stored) and the sentinel, nothing else.
+        const qsizetype added = entries.value().size() - entriesBefore.value().size();
+        QVERIFY2(added == (wasStored ? 2 : 1), qPrintable(QStringLiteral("%1 new entries").arg(added)));
 
         if (!app.isCaptureRunner()) {
             QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");

@@ -411,7 +411,25 @@ qint64 AppSession::copyFile(const QString &path, const QString &target)
         // The program under test may run beside us; our own events keep flowing too.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
+    m_lastCopierSaid = said;
     return ownedAt;
+}
+
+int AppSession::requestsServed()
+{
+    const pid_t pid = lastCopier();
+    if (pid <= 0 || !m_copierOutputs.contains(pid))
+        return 0;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(m_copierOutputs.value(pid), buffer, sizeof buffer)) > 0)
+        m_lastCopierSaid.append(buffer, got);
+    // xclip -verbose says "Waiting for selection request number N" before the N-th.
+    static const QRegularExpression waiting(QStringLiteral("request number (\\d+)"));
+    int served = 0;
+    for (auto it = waiting.globalMatch(QString::fromLatin1(m_lastCopierSaid)); it.hasNext();)
+        served = qMax(served, it.next().captured(1).toInt() - 1);
+    return served;
 }
 
 void AppSession::reapCopiers()

@@ -110,6 +110,8 @@ public:
     qint64 copyFile(const QString &path, const QString &target = QStringLiteral("UTF8_STRING"));
     // The pid of the newest xclip (still serving until the next copy).
     pid_t lastCopier() const { return m_copiers.isEmpty() ? -1 : m_copiers.constLast(); }
+    // How many requests (TARGETS included) the newest xclip has served so far.
+    int requestsServed();
 
     // xdotool key <keys> (e.g. "super+shift+v"); remembered for the release at the end.
     bool key(const QString &keys);
@@ -150,6 +152,7 @@ private:
     QStringList m_lines;
     QList<pid_t> m_copiers;
     QHash<pid_t, int> m_copierOutputs;
+    QByteArray m_lastCopierSaid;
     QStringList m_pressed;
     int m_serial = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "pastetargetwindow.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QDataStream>
 #include <QDir>
@@ -79,6 +80,33 @@ bool windowManagerReady(const QString &display)
     xcb_disconnect(c);
     return ready;
 }
+
+// Writes the number of SelectionRequest events seen so far to a file, after each one.
+class RequestCounter : public QAbstractNativeEventFilter
+{
+public:
+    explicit RequestCounter(QString path)
+        : m_path(std::move(path))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            QFile file(m_path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(QByteArray::number(++m_count));
+        }
+        return false;
+    }
+
+private:
+    QString m_path;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -452,7 +480,16 @@ pid_t XvfbSession::startClipboardOwner(const QList<std::pair<QString, QByteArray
     file.close();
     if (out.status() != QDataStream::Ok || file.error() != QFileDevice::NoError)
         return -1;
-    return start({selfPath(), QString::fromLatin1(helperSwitch), QStringLiteral("clipboard-owner"), path});
+    const pid_t pid = start({selfPath(), QString::fromLatin1(helperSwitch), QStringLiteral("clipboard-owner"), path});
+    if (pid > 0)
+        m_ownerReports.insert(pid, path + QStringLiteral(".served"));
+    return pid;
+}
+
+int XvfbSession::requestsServed(pid_t owner) const
+{
+    QFile file(m_ownerReports.value(owner));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
 }
 
 pid_t XvfbSession::startStoppedClipboardOwner(const QByteArray &text)
@@ -528,6 +565,9 @@ int XvfbSession::helperMain(int argc, char **argv)
             if (in.status() != QDataStream::Ok)
                 return 2;
         }
+        // Counts the requests for the clipboard's content (a reader's progress), in a file.
+        RequestCounter counter(QString::fromLocal8Bit(argv[3]) + QStringLiteral(".served"));
+        app.installNativeEventFilter(&counter);
         QClipboard *clipboard = QGuiApplication::clipboard();
         // Returns once the server has confirmed the ownership.
         clipboard->setMimeData(mime, QClipboard::Clipboard);

@@ -101,6 +101,8 @@ public:
     // TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS and the text aliases of text/plain);
     // it exits when another program takes the clipboard.
     pid_t startClipboardOwner(const QList<std::pair<QString, QByteArray>> &targets);
+    // How many requests for its content (TARGETS included) such an owner has had so far.
+    int requestsServed(pid_t owner) const;
     // An owner speaking the X protocol itself (RawClipboardOwner): exactly these
     // targets and TARGETS, steered by the options.
     pid_t startRawClipboardOwner(const QList<std::pair<QString, QByteArray>> &targets,
@@ -152,6 +154,7 @@ private:
     pid_t m_windowManagerPid = -1;
     QList<pid_t> m_started;
     QHash<pid_t, int> m_exitStatus; // reaped by isRunning, not yet asked for
+    QHash<pid_t, QString> m_ownerReports;
 };
 
 #define QUOBBLE_X11_TEST_MAIN_WITH(TestClass, sessionOptions)                                               \
