@@ -69,6 +69,10 @@ private slots:
 
         QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
         QVERIFY(app.type(QStringLiteral("beta"), 30));
+        // The list follows the term after the search debounce (0.15 s); nothing outside
+        // the program shows that moment unless it writes the "filtered" QA line.
+        if (!QTest::qWaitFor([&app] { return !app.lines().filter(QRegularExpression(QStringLiteral("^filtered n="))).isEmpty(); }, 400))
+            qInfo("no \"filtered\" line: waited out the search debounce");
         QVERIFY(app.key(QStringLiteral("Return")));
         QTRY_COMPARE_WITH_TIMEOUT(m_target->text(), QStringLiteral("beta two"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(app.activeWindow(), target, 2000);

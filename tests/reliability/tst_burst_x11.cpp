@@ -24,13 +24,16 @@ private slots:
         QVERIFY2(app.start(), qPrintable(app.describe()));
         const bool windows = !app.isCaptureRunner();
 
-        const QString prefix = QStringLiteral("burst %1").arg(QRandomGenerator::global()->generate());
+        // Letters only before the number, so the term below matches by the number alone.
+        QString prefix = QStringLiteral("burst ");
+        for (int i = 0; i < 6; ++i)
+            prefix += QChar(u'a' + QRandomGenerator::global()->bounded(26));
         const QString report = session.temporaryPath() + QStringLiteral("/burst-report.txt");
         const pid_t writer = session.startBurstWriter(prefix, 10, 10000, report);
         QVERIFY(writer > 0);
 
         // A term typed into the open history while the copies arrive.
-        const QString term = QStringLiteral("-4");
+        const QString term = QStringLiteral("47");
         if (windows) {
             QVERIFY2(app.waitForStored(20, 10000), qPrintable(app.describe()));
             QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
