@@ -44,27 +44,6 @@ std::unique_ptr<SqliteModelContext> openStore(const QString &path)
     return opened ? std::move(opened.value()) : nullptr;
 }
 
-// Runs statements on a connection of the test's own, beside the store's.
-QVariant rawExec(const QString &path, const QStringList &statements)
-{
-    QVariant last;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("raw open failed");
-        QSqlQuery query(db);
-        for (const QString &statement : statements) {
-            if (!query.exec(statement))
-                qFatal("raw statement failed: %s", qPrintable(query.lastError().text()));
-            if (query.next())
-                last = query.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-    return last;
-}
-
 QList<ClipboardItemPtr> all(SqliteModelContext &store)
 {
     auto fetched = store.fetchAll();
@@ -430,20 +409,7 @@ void TestSqliteModelContext::openFailsWithoutTouchingTheFile()
     QFETCH(QString, error);
 
     QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
-    if (kind == QLatin1String("junk")) {
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("these are notes, not a database\n").repeated(200));
-    } else if (kind == QLatin1String("directory")) {
-        QVERIFY(QDir().mkpath(m_path));
-    } else if (kind.startsWith(QLatin1String("damaged"))) {
-        writeDamagedStore(m_path, kind.endsWith(QLatin1String("journal")));
-    } else if (kind == QLatin1String("newer")) {
-        rawExec(m_path, {QStringLiteral("CREATE TABLE ClipboardItem (x)"), QStringLiteral("PRAGMA user_version = 2")});
-    } else {
-        rawExec(m_path, {QStringLiteral("CREATE TABLE ClipboardItem (name TEXT)"),
-                         QStringLiteral("INSERT INTO ClipboardItem VALUES ('theirs')")});
-    }
+    writeUnusableStore(m_path, kind);
     const bool isFile = QFileInfo(m_path).isFile();
     if (isFile)
         QCOMPARE(::chmod(QFile::encodeName(m_path).constData(), 0644), 0);

@@ -112,6 +112,17 @@ private slots:
         m_app.reset();
     }
 
+    // After a failed row a hot key that waited in the queue may still open the window:
+    // put it away, so the next row starts as the others do.
+    void cleanup()
+    {
+        if (!m_app || !QTest::currentTestFailed() || m_app->isCaptureRunner())
+            return;
+        m_app->releaseKeys();
+        if (QTest::qWaitFor([this] { return m_app->activeWindowPid() == m_app->pid(); }, 3000))
+            m_app->hideHistory(3000);
+    }
+
     void payload_data()
     {
         QTest::addColumn<QString>("how");
@@ -163,6 +174,11 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(session.requestsServed(m_owner) >= reads, "the program never read the offer", 10000);
         } else {
             QVERIFY(app.copy(bytes, target) > 0);
+            // The user is not kept waiting while a large copy comes in.
+            if (bytes.size() > 50 * 1024 * 1024 && how == QLatin1String("xclip") && !app.isCaptureRunner()) {
+                QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s during the transfer");
+                QVERIFY(app.hideHistory(1000));
+            }
             QTRY_VERIFY2_WITH_TIMEOUT(app.requestsServed() >= reads, "the program never read the offer", 10000);
             if (how == QLatin1String("xclip killed")) {
                 // Mid-transfer: the program has taken in a tenth of it.

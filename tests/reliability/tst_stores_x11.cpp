@@ -8,28 +8,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
-
-void rawExec(const QString &path, const QStringList &statements)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("raw open failed");
-        QSqlQuery query(db);
-        for (const QString &statement : statements) {
-            if (!query.exec(statement))
-                qFatal("raw statement failed: %s", qPrintable(query.lastError().text()));
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-}
 
 QByteArray digest(const QString &path)
 {
@@ -61,20 +42,7 @@ private slots:
         AppSession app(XvfbSession::current());
         const QString path = app.storePath();
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        if (kind == QLatin1String("junk")) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("these are notes, not a database\n").repeated(200));
-        } else if (kind == QLatin1String("directory")) {
-            QVERIFY(QDir().mkpath(path));
-        } else if (kind == QLatin1String("newer")) {
-            rawExec(path, {QStringLiteral("CREATE TABLE ClipboardItem (x)"), QStringLiteral("PRAGMA user_version = 2")});
-        } else if (kind == QLatin1String("foreign")) {
-            rawExec(path, {QStringLiteral("CREATE TABLE ClipboardItem (name TEXT)"),
-                           QStringLiteral("INSERT INTO ClipboardItem VALUES ('theirs')")});
-        } else {
-            StoreFiles::writeDamagedStore(path, kind.endsWith(QLatin1String("journal")));
-        }
+        StoreFiles::writeUnusableStore(path, kind);
         const QString folder = QFileInfo(path).absolutePath();
         const QStringList filesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         const QString journal = path + QStringLiteral("-wal");

@@ -504,26 +504,20 @@ pid_t AppSession::activeWindowPid() const
 
 bool AppSession::showHistory(int timeoutMs)
 {
-    if (!key(QStringLiteral("super+shift+v")))
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        if (activeWindowPid() == m_pid)
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (clock.elapsed() < timeoutMs);
-    return false;
+    return key(QStringLiteral("super+shift+v")) && waitForActive(true, timeoutMs);
 }
 
 bool AppSession::hideHistory(int timeoutMs)
 {
-    if (!key(QStringLiteral("Escape")))
-        return false;
+    return key(QStringLiteral("Escape")) && waitForActive(false, timeoutMs);
+}
+
+bool AppSession::waitForActive(bool ours, int timeoutMs)
+{
     QElapsedTimer clock;
     clock.start();
     do {
-        if (activeWindowPid() != m_pid)
+        if ((activeWindowPid() == m_pid) == ours)
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     } while (clock.elapsed() < timeoutMs);

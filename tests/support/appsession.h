@@ -130,6 +130,8 @@ public:
     bool showHistory(int timeoutMs = 1000);
     // Escape, then waits until no window of the program is active.
     bool hideHistory(int timeoutMs = 1000);
+    // Until a window of the program is active (ours) or none is (!ours).
+    bool waitForActive(bool ours, int timeoutMs);
     // Whether the binary is still the capture runner (no windows, no hot key): tests of
     // windows skip then.
     bool isCaptureRunner();

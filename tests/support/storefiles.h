@@ -8,8 +8,14 @@
 #include "vocabulary/pasteboardtype.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <sys/stat.h>
 
@@ -68,6 +74,52 @@ inline void writeDamagedStore(const QString &path, bool withJournal)
         || file.write(QByteArray("\xde\xad\xbe\xef").repeated(750)) != 3000)
         qFatal("could not damage the store");
     diagnostics::setSink(previous);
+}
+
+// Runs statements on a connection of the test's own, beside the store's; the first
+// column of the last row a statement gave.
+inline QVariant rawExec(const QString &path, const QStringList &statements)
+{
+    QVariant last;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("raw open failed");
+        QSqlQuery query(db);
+        for (const QString &statement : statements) {
+            if (!query.exec(statement))
+                qFatal("raw statement failed: %s", qPrintable(query.lastError().text()));
+            if (query.next())
+                last = query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return last;
+}
+
+// A store the program must refuse, at path (its folder exists): "junk", "directory",
+// "newer" (schema), "foreign" (another program's table of the same name), "damaged"
+// (a page) or "damaged journal" (the same with an entry waiting in the -wal).
+inline void writeUnusableStore(const QString &path, const QString &kind)
+{
+    if (kind == QLatin1String("junk")) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.write(QByteArray("these are notes, not a database\n").repeated(200)))
+            qFatal("could not write %s", qPrintable(path));
+    } else if (kind == QLatin1String("directory")) {
+        if (!QDir().mkpath(path))
+            qFatal("could not create %s", qPrintable(path));
+    } else if (kind.startsWith(QLatin1String("damaged"))) {
+        writeDamagedStore(path, kind.endsWith(QLatin1String("journal")));
+    } else if (kind == QLatin1String("newer")) {
+        rawExec(path, {QStringLiteral("CREATE TABLE ClipboardItem (x)"), QStringLiteral("PRAGMA user_version = 2")});
+    } else if (kind == QLatin1String("foreign")) {
+        rawExec(path, {QStringLiteral("CREATE TABLE ClipboardItem (name TEXT)"),
+                       QStringLiteral("INSERT INTO ClipboardItem VALUES ('theirs')")});
+    } else {
+        qFatal("unknown kind of store: %s", qPrintable(kind));
+    }
 }
 
 } // namespace StoreFiles
