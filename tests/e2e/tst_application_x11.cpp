@@ -97,6 +97,36 @@ private slots:
         QVERIFY(!visible.standardOutput.split('\n').contains(QByteArray::number(history)));
     }
 
+    // The hot key toggles: a second press puts the history away and the other program
+    // has its focus back; held long enough for the grab to take the focus, it still
+    // ends hidden (the release must not show it again).
+    void hotKeyTogglesEvenWhenHeld_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("tapped") << false;
+        QTest::newRow("held") << true;
+    }
+
+    void hotKeyTogglesEvenWhenHeld()
+    {
+        QFETCH(bool, held);
+        AppSession &app = *m_app;
+        skipWithoutWindows();
+        const quint64 target = showTarget();
+        QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
+        if (held) {
+            QVERIFY(app.keyDown(QStringLiteral("super+shift+v")));
+            QTest::qWait(400); // held: the passive grab takes the focus after about 0.1 s
+            QVERIFY(app.keyUp(QStringLiteral("super+shift+v")));
+        } else {
+            QVERIFY(app.key(QStringLiteral("super+shift+v")));
+        }
+        QVERIFY(app.waitForActive(false, 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(app.activeWindow(), target, 2000);
+        // And it stays away.
+        QVERIFY(!app.waitForActive(true, 500));
+    }
+
     void secondStartShowsTheFirstOnesHistory()
     {
         AppSession &app = *m_app;

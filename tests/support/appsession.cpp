@@ -446,11 +446,26 @@ void AppSession::reapCopiers()
 
 bool AppSession::key(const QString &keys)
 {
+    return xdotoolKeys(QStringLiteral("key"), keys);
+}
+
+bool AppSession::keyDown(const QString &keys)
+{
+    return xdotoolKeys(QStringLiteral("keydown"), keys);
+}
+
+bool AppSession::keyUp(const QString &keys)
+{
+    return xdotoolKeys(QStringLiteral("keyup"), keys);
+}
+
+bool AppSession::xdotoolKeys(const QString &command, const QString &keys)
+{
     for (const QString &k : keys.split(QLatin1Char('+'))) {
         if (!m_pressed.contains(k))
             m_pressed.append(k);
     }
-    return runQuietly({QStringLiteral("xdotool"), QStringLiteral("key"), keys}).has_value();
+    return runQuietly({QStringLiteral("xdotool"), command, keys}).has_value();
 }
 
 bool AppSession::type(const QString &text, int delayMs)

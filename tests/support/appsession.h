@@ -115,6 +115,9 @@ public:
 
     // xdotool key <keys> (e.g. "super+shift+v"); remembered for the release at the end.
     bool key(const QString &keys);
+    // xdotool keydown / keyup <keys>: a key held down.
+    bool keyDown(const QString &keys);
+    bool keyUp(const QString &keys);
     // xdotool type --delay <ms> <text>.
     bool type(const QString &text, int delayMs = 50);
     // The first visible window of the program (its pid on the window); 0 when none
@@ -142,6 +145,7 @@ public:
 
 private:
     void drain();
+    bool xdotoolKeys(const QString &command, const QString &keys);
     void reapCopiers();
 
     XvfbSession &m_session;
