@@ -7,6 +7,7 @@
 
 #include "vocabulary/pasteboardtype.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -176,8 +177,9 @@ private slots:
             QVERIFY(app.copy(bytes, target) > 0);
             // The user is not kept waiting while a large copy comes in.
             if (bytes.size() > 50 * 1024 * 1024 && how == QLatin1String("xclip") && !app.isCaptureRunner()) {
-                QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s during the transfer");
-                QVERIFY(app.hideHistory(1000));
+                historyAnswers(app, "during the transfer");
+                if (QTest::currentTestFailed())
+                    return;
             }
             QTRY_VERIFY2_WITH_TIMEOUT(app.requestsServed() >= reads, "the program never read the offer", 10000);
             if (how == QLatin1String("xclip killed")) {
@@ -227,12 +229,30 @@ private slots:
         QVERIFY2(added == (wasStored ? 2 : 1), qPrintable(QStringLiteral("%1 new entries").arg(added)));
 
         if (!app.isCaptureRunner()) {
-            QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
-            QVERIFY(app.hideHistory(1000));
+            historyAnswers(app, "after the row");
         }
     }
 
 private:
+    // The history opens and closes at the user's keys, each within a second (the
+    // longest stall a user may meet); the times taken are in the message.
+    static void historyAnswers(AppSession &app, const char *when)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const bool shown = app.showHistory(10000);
+        const qint64 showMs = clock.restart();
+        const bool hidden = shown && app.hideHistory(10000);
+        const qint64 hideMs = clock.elapsed();
+        const QString times = QStringLiteral("%1: shown %2 after %3 ms, hidden %4 after %5 ms")
+                                  .arg(QString::fromLatin1(when))
+                                  .arg(shown)
+                                  .arg(showMs)
+                                  .arg(hidden)
+                                  .arg(hideMs);
+        QVERIFY2(shown && hidden && showMs <= 1000 && hideMs <= 1000, qPrintable(times));
+    }
+
     void expectStored(const QByteArray &bytes, const QString &target)
     {
         const qsizetype before = m_app->stored().size();
