@@ -1,0 +1,45 @@
+#include "fixtureeditor.h"
+
+#include <QApplication>
+#include <QRect>
+
+#include <cstring>
+
+namespace {
+const char editorSwitch[] = "--editor";
+}
+
+FixtureEditor::FixtureEditor(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setWindowTitle(QStringLiteral("Notes"));
+    QFont font = this->font();
+    font.setPointSize(13);
+    setFont(font);
+    document()->setDocumentMargin(12);
+    setPlainText(QStringLiteral("Notes for Friday\n"));
+    moveCursor(QTextCursor::End);
+}
+
+bool FixtureEditor::isEditorMode(int argc, char **argv)
+{
+    return argc == 6 && std::strcmp(argv[1], editorSwitch) == 0;
+}
+
+int FixtureEditor::runEditor(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Notes"));
+    FixtureEditor editor;
+    editor.setGeometry(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    editor.show();
+    editor.activateWindow();
+    editor.setFocus();
+    return app.exec();
+}
+
+QStringList FixtureEditor::arguments(const QRect &geometry)
+{
+    return {QString::fromLatin1(editorSwitch), QString::number(geometry.x()), QString::number(geometry.y()),
+            QString::number(geometry.width()), QString::number(geometry.height())};
+}
