@@ -43,6 +43,13 @@ void click(const QPoint &point)
 
 void pause(int ms) { QTest::qWait(ms); }
 
+void screenshot(const QString &display, const QString &path)
+{
+    XvfbSession::run({QStringLiteral("ffmpeg"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                      QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-i"), display,
+                      QStringLiteral("-frames:v"), QStringLiteral("1"), path});
+}
+
 void paintBackground(const QString &display, quint32 rgb)
 {
     xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);

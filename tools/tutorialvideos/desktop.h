@@ -27,6 +27,8 @@ void moveTo(const QPoint &point);
 void click(const QPoint &point);
 // Paints the desktop (the root window) in one colour, so windows stand out.
 void paintBackground(const QString &display, quint32 rgb);
+// The whole screen as a PNG (what went wrong, when a recording fails).
+void screenshot(const QString &display, const QString &path);
 // Lets the program and the viewer catch up (the event loop keeps running).
 void pause(int ms);
 

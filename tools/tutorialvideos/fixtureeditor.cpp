@@ -1,6 +1,7 @@
 #include "fixtureeditor.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QRect>
 
 #include <cstring>
@@ -19,6 +20,16 @@ FixtureEditor::FixtureEditor(QWidget *parent)
     document()->setDocumentMargin(12);
     setPlainText(QStringLiteral("Notes for Friday\n"));
     moveCursor(QTextCursor::End);
+}
+
+void FixtureEditor::keyPressEvent(QKeyEvent *event)
+{
+    QTextEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QTextCharFormat plain;
+        plain.setFont(font());
+        setCurrentCharFormat(plain);
+    }
 }
 
 bool FixtureEditor::isEditorMode(int argc, char **argv)

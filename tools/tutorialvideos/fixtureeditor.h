@@ -14,4 +14,9 @@ public:
     static bool isEditorMode(int argc, char **argv);
     static int runEditor(int argc, char **argv);
     static QStringList arguments(const QRect &geometry);
+
+protected:
+    // A new paragraph starts in the plain format, as in a notes program, so a
+    // plain paste after a formatted one looks plain.
+    void keyPressEvent(QKeyEvent *event) override;
 };

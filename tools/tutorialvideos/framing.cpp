@@ -15,21 +15,17 @@ QRect clamp(QRect region, const QSize &screen)
     return region;
 }
 
-QRect centred(const QPoint &centre, const QSize &size)
-{
-    return QRect(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
-}
 
 } // namespace
 
 namespace Framing {
 
-QRect fit(const QRect &subject, const QSize &screen, const QSize &output, int margin)
+QRect fit(const QRect &subject, const QSize &screen, const QSize &output, int margin, double zoom)
 {
     const QRect padded = subject.adjusted(-margin, -margin, margin, margin);
     const double aspect = double(output.width()) / output.height();
-    double width = std::max(padded.width(), output.width());
-    double height = std::max(padded.height(), output.height());
+    double width = std::max<double>(padded.width(), output.width() / zoom);
+    double height = std::max<double>(padded.height(), output.height() / zoom);
     if (width / height < aspect)
         width = height * aspect;
     else
@@ -44,18 +40,9 @@ QRect fit(const QRect &subject, const QSize &screen, const QSize &output, int ma
         width = height * aspect;
     }
     const QSize size(std::min(even(width), screen.width() / 2 * 2), std::min(even(height), screen.height() / 2 * 2));
-    return clamp(centred(padded.center(), size), screen);
-}
-
-QList<QRect> sameSize(const QList<QRect> &regions, const QSize &screen)
-{
-    QSize size;
-    for (const QRect &region : regions)
-        size = size.expandedTo(region.size());
-    QList<QRect> result;
-    for (const QRect &region : regions)
-        result.append(clamp(centred(region.center(), size), screen));
-    return result;
+    const QPoint centre = padded.center();
+    return clamp(QRect(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()),
+                 screen);
 }
 
 } // namespace Framing

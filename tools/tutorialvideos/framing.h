@@ -5,16 +5,12 @@
 #include <QSize>
 
 // Where a clip looks: regions of the screen with the clip's aspect ratio, as
-// tight as the subject allows (text is hard to read once scaled down) and never
-// smaller than the clip itself (no upscaling).
+// tight as the subject allows (text is hard to read once scaled down).
 namespace Framing {
 
 // The smallest region around `subject` (plus `margin`) with the aspect of
-// `output`, at least `output` large, inside the screen.
-QRect fit(const QRect &subject, const QSize &screen, const QSize &output, int margin);
-
-// One size for every region of a clip (the largest of them), each region
-// re-centred on its own subject and kept inside the screen.
-QList<QRect> sameSize(const QList<QRect> &regions, const QSize &screen);
+// `output`, inside the screen, and at least `output` / `zoom` large (zoom 1:
+// never enlarged; 2: small things shown at up to twice their size).
+QRect fit(const QRect &subject, const QSize &screen, const QSize &output, int margin, double zoom = 1);
 
 } // namespace Framing

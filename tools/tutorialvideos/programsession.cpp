@@ -8,14 +8,18 @@ ProgramSession::ProgramSession(const QString &binary, QObject *parent)
     : QObject(parent)
     , m_binary(binary)
 {
-    connect(&m_process, &QProcess::readyReadStandardError, this, [this] {
-        m_partial += m_process.readAllStandardError();
-        qsizetype end;
-        while ((end = m_partial.indexOf('\n')) >= 0) {
-            m_lines.append(QString::fromUtf8(m_partial.left(end)));
-            m_partial.remove(0, end + 1);
-        }
-    });
+    // Diagnostics lines go to one of the two; read them as one stream.
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+void ProgramSession::readLines()
+{
+    m_partial += m_process.readAllStandardOutput();
+    qsizetype end;
+    while ((end = m_partial.indexOf('\n')) >= 0) {
+        m_lines.append(QString::fromUtf8(m_partial.left(end)));
+        m_partial.remove(0, end + 1);
+    }
 }
 
 ProgramSession::~ProgramSession() { stop(); }
@@ -25,7 +29,6 @@ bool ProgramSession::start(bool waitUntilReady, QString *error)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUOBBLE_QA"), QStringLiteral("1"));
     m_process.setProcessEnvironment(environment);
-    m_process.setStandardOutputFile(QProcess::nullDevice());
     m_lines.clear();
     m_seen = 0;
     m_process.start(m_binary, {});
@@ -40,6 +43,7 @@ bool ProgramSession::waitForLine(const QRegularExpression &pattern, int timeoutM
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (true) {
+        readLines();
         for (; m_seen < m_lines.size(); ++m_seen) {
             if (pattern.match(m_lines[m_seen]).hasMatch()) {
                 ++m_seen;
@@ -48,8 +52,11 @@ bool ProgramSession::waitForLine(const QRegularExpression &pattern, int timeoutM
         }
         if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
             break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The diagnostics are read here, not from a signal: this may run inside
+        // another wait of the event loop.
         m_process.waitForReadyRead(50);
+        readLines();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     *error = QStringLiteral("no diagnostics line matching \"%1\"%2; last lines:\n%3")
                  .arg(pattern.pattern(),

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // The real program under recording, started with QUOBBLE_QA=1 so its
-// diagnostics say when it is ready and when it stored an entry.
+// diagnostics say when it is ready and when it stored an entry (never what).
 class ProgramSession : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,8 @@ public:
     void stop();
 
 private:
+    void readLines();
+
     QString m_binary;
     QProcess m_process;
     QStringList m_lines;

@@ -8,35 +8,7 @@ namespace {
 
 constexpr int framesPerSecond = 25;
 
-// Seconds a pan from one region to the next takes.
-constexpr double panSeconds = 0.6;
-
 QString number(double value) { return QString::number(value, 'f', 3); }
-
-// A crop coordinate over time: still between shots, eased from one shot's
-// value to the next over panSeconds after each shot starts.
-QString moving(const QList<ScreenRecorder::Shot> &shots, int (QRect::*coordinate)() const)
-{
-    QString expression = QString::number((shots.constLast().region.*coordinate)());
-    for (qsizetype i = shots.size() - 2; i >= 0; --i) {
-        const int from = (shots[i].region.*coordinate)();
-        const int to = (shots[i + 1].region.*coordinate)();
-        const QString start = number(shots[i + 1].seconds);
-        if (from == to) {
-            expression = QStringLiteral("if(lt(t,%1),%2,%3)").arg(start).arg(from).arg(expression);
-            continue;
-        }
-        // Smoothstep p*p*(3-2p) with p the share of the pan done.
-        const QString p = QStringLiteral("((t-%1)/%2)").arg(start, number(panSeconds));
-        expression = QStringLiteral("if(lt(t,%1),%2,if(lt(t,%1+%3),%2+(%4)*%5*%5*(3-2*%5),%6))")
-                         .arg(start)
-                         .arg(from)
-                         .arg(number(panSeconds))
-                         .arg(to - from)
-                         .arg(p, expression);
-    }
-    return expression;
-}
 
 } // namespace
 
@@ -136,20 +108,33 @@ bool ScreenRecorder::encode(const Clip &clip, const QString &outputPath, QString
         *error = QStringLiteral("a clip without shots");
         return false;
     }
-    const QRect first = clip.shots.constFirst().region;
-    const QString filter =
-        QStringLiteral("crop=w=%1:h=%2:x='%3':y='%4',scale=%5:%6:flags=lanczos,setsar=1,format=yuv420p")
-            .arg(first.width())
-            .arg(first.height())
-            .arg(moving(clip.shots, &QRect::x), moving(clip.shots, &QRect::y))
-            .arg(clip.size.width())
-            .arg(clip.size.height());
+    // Each shot: its part of the recording, its region, scaled; then one after the other.
+    QStringList parts;
+    QString joined;
+    for (qsizetype i = 0; i < clip.shots.size(); ++i) {
+        const ScreenRecorder::Shot &shot = clip.shots[i];
+        const double end = i + 1 < clip.shots.size() ? clip.shots[i + 1].seconds : clip.maximumSeconds;
+        const QRect r = shot.region;
+        parts.append(QStringLiteral("[0:v]trim=start=%1:end=%2,setpts=PTS-STARTPTS,crop=%3:%4:%5:%6,"
+                                    "scale=%7:%8:flags=lanczos,setsar=1[s%9]")
+                         .arg(number(shot.seconds), number(end))
+                         .arg(r.width())
+                         .arg(r.height())
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(clip.size.width())
+                         .arg(clip.size.height())
+                         .arg(i));
+        joined += QStringLiteral("[s%1]").arg(i);
+    }
+    parts.append(joined + QStringLiteral("concat=n=%1:v=1:a=0,format=yuv420p[clip]").arg(clip.shots.size()));
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                  QStringLiteral("error"), QStringLiteral("-i"), m_rawPath, QStringLiteral("-t"),
-                  number(clip.maximumSeconds), QStringLiteral("-vf"), filter, QStringLiteral("-c:v"),
+                  QStringLiteral("error"), QStringLiteral("-i"), m_rawPath, QStringLiteral("-filter_complex"),
+                  parts.join(u';'), QStringLiteral("-map"), QStringLiteral("[clip]"), QStringLiteral("-t"),
+                  number(clip.maximumSeconds), QStringLiteral("-c:v"),
                   QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("slow"),
                   QStringLiteral("-tune"), QStringLiteral("animation"), QStringLiteral("-crf"), QStringLiteral("24"),
                   QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-an"),

@@ -8,12 +8,12 @@
 #include <QString>
 
 // Records the whole screen of an X display with ffmpeg's x11grab, losslessly,
-// and encodes a clip from it: a region of the screen (which may move from one
-// subject to the next) scaled to the clip's size.
+// and encodes a clip from it: shot after shot, a region of the screen scaled to
+// the clip's size.
 class ScreenRecorder
 {
 public:
-    // Where the clip looks from a moment of the recording on.
+    // Where the clip looks from a moment of the recording on (a cut).
     struct Shot
     {
         double seconds = 0;

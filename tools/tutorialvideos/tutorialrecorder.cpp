@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -89,10 +90,12 @@ void TutorialRecorder::prepare()
 {
     paintBackground(m_session.display(), desktopColour);
     {
-        // A user past the introduction: no Getting Started at start, no sounds
-        // (there is no audio device), the default shortcuts and look.
+        // A user past the introduction: no Getting Started at start, a history
+        // kept from one start to the next, no sounds (there is no audio device),
+        // the default shortcuts and look.
         QSettings ini(m_folders.configHome + QStringLiteral("/Quobble/Quobble.ini"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("firstLaunch"), false);
+        ini.setValue(QStringLiteral("persistHistory"), true);
         ini.setValue(QStringLiteral("soundEffectsEnabled"), false);
         ini.sync();
         check(ini.status() == QSettings::NoError, QStringLiteral("cannot write the settings"));
@@ -113,20 +116,22 @@ void TutorialRecorder::record(const QString &topic)
 {
     restoreState();
     m_shots.clear();
-    if (topic == QLatin1String("launch"))
-        launch();
-    else if (topic == QLatin1String("paste"))
-        paste();
-    else if (topic == QLatin1String("formatting"))
-        formatting();
-    else if (topic == QLatin1String("search"))
-        search();
-    else if (topic == QLatin1String("preview"))
-        preview();
-    else if (topic == QLatin1String("settings"))
-        settings();
-    else if (topic == QLatin1String("accessibility"))
-        accessibility();
+    const QHash<QString, void (TutorialRecorder::*)()> storyboards{
+        {QStringLiteral("launch"), &TutorialRecorder::launch},
+        {QStringLiteral("paste"), &TutorialRecorder::paste},
+        {QStringLiteral("formatting"), &TutorialRecorder::formatting},
+        {QStringLiteral("search"), &TutorialRecorder::search},
+        {QStringLiteral("preview"), &TutorialRecorder::preview},
+        {QStringLiteral("settings"), &TutorialRecorder::settings},
+        {QStringLiteral("accessibility"), &TutorialRecorder::accessibility}};
+    try {
+        (this->*storyboards.value(topic))();
+    } catch (DesktopError &failure) {
+        const QString picture = QDir::tempPath() + QStringLiteral("/tutorial_videos-%1-failure.png").arg(topic);
+        screenshot(m_session.display(), picture);
+        failure.message += QStringLiteral(" (the screen then: %1)").arg(picture);
+        throw;
+    }
     finish(topic);
     stopProgram();
     stopEditor();
@@ -137,17 +142,17 @@ void TutorialRecorder::launch()
 {
     moveTo(pointerAway);
     begin(false);
-    shot();
-    // The tray sits at the right end of icewm's task bar.
-    include(QRect(m_screen.width() - 320, m_screen.height() - 60, 320, 60));
-    pause(1200);
+    // The tray sits at the right end of icewm's task bar, left of the clock.
+    shot(2);
+    include(QRect(m_screen.width() - 200, m_screen.height() - 60, 200, 60));
+    pause(1000);
     startProgram();
-    pause(2500);
+    pause(3500);
     shot();
     include(showHistory());
-    pause(3500);
+    pause(4000);
     hideHistory();
-    pause(1000);
+    pause(400);
 }
 
 // Down, then Return: the entry arrives in the editor.
@@ -208,11 +213,10 @@ void TutorialRecorder::search()
 {
     startProgram();
     moveTo(pointerAway);
+    const QRect history = showHistory();
     begin(false);
-    shot();
-    pause(800);
-    include(showHistory());
-    pause(1200);
+    include(history);
+    pause(1500);
     type(QStringLiteral("meet"), 260);
     pause(2200);
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("BackSpace"),
@@ -227,11 +231,10 @@ void TutorialRecorder::preview()
 {
     startProgram();
     moveTo(pointerAway);
+    const QRect history = showHistory();
     begin(false);
-    shot();
-    pause(600);
-    include(showHistory());
-    pause(800);
+    include(history);
+    pause(1200);
     key(QStringLiteral("ctrl+p"));
     pause(1200);
     include(united(windows(program())));
@@ -252,11 +255,10 @@ void TutorialRecorder::settings()
 {
     startProgram();
     moveTo(pointerAway);
+    const QRect history = showHistory();
     begin(true);
-    shot();
-    pause(600);
-    include(showHistory());
-    pause(1000);
+    include(history);
+    pause(1500);
     key(QStringLiteral("ctrl+comma"));
     const QRect window = waitForWindows(program(), 1).constFirst();
     const QRect client = windows(program(), Frames::Left).constFirst();
@@ -349,12 +351,15 @@ void TutorialRecorder::begin(bool pointer)
     check(m_recorder->start(&error), error);
 }
 
-void TutorialRecorder::shot() { m_shots.append({m_recorder ? m_recorder->seconds() : 0, QRect()}); }
+void TutorialRecorder::shot(double zoom)
+{
+    m_shots.append({m_recorder ? m_recorder->seconds() : 0, QRect(), zoom});
+}
 
 void TutorialRecorder::include(const QRect &subject)
 {
     if (m_shots.isEmpty())
-        m_shots.append({0, QRect()});
+        shot();
     m_shots.last().subject |= subject;
 }
 
@@ -367,17 +372,13 @@ void TutorialRecorder::finish(const QString &topic)
         std::fprintf(stderr, "%s: %.1f s recorded, the clip keeps the first %.0f s\n", qPrintable(topic), seconds,
                      maximumSeconds);
     // A shot that never got a subject shows what the one before it showed.
-    QList<QRect> regions;
+    ScreenRecorder::Clip clip{clipSize, maximumSeconds, {}};
     QRect subject(QPoint(0, 0), m_screen);
     for (const Shot &shot : std::as_const(m_shots)) {
         if (shot.subject.isValid())
             subject = shot.subject;
-        regions.append(Framing::fit(subject, m_screen, clipSize, margin));
+        clip.shots.append({shot.seconds, Framing::fit(subject, m_screen, clipSize, margin, shot.zoom)});
     }
-    regions = Framing::sameSize(regions, m_screen);
-    ScreenRecorder::Clip clip{clipSize, maximumSeconds, {}};
-    for (qsizetype i = 0; i < m_shots.size(); ++i)
-        clip.shots.append({m_shots[i].seconds, regions[i]});
     const QString path = m_folders.output + QStringLiteral("/%1_quobble.mp4").arg(topic);
     check(m_recorder->encode(clip, path, &error), error);
     m_recorder.reset();

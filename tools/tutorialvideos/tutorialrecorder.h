@@ -55,10 +55,10 @@ private:
     void stopEditor();
     // Starts the screen recording; `pointer`: whether the mouse pointer shows.
     void begin(bool pointer);
-    // A new shot from now on; include() adds what it must show. The regions are
-    // worked out when the clip is encoded, so a shot can take in windows that
-    // appear later.
-    void shot();
+    // A new shot from now on (a cut); include() adds what it must show. The
+    // regions are worked out when the clip is encoded, so a shot can take in
+    // windows that appear later. `zoom`: how much small subjects may be enlarged.
+    void shot(double zoom = 1);
     void include(const QRect &subject);
     void finish(const QString &topic);
     // Opens the history window with its shortcut and waits for it.
@@ -75,6 +75,7 @@ private:
     {
         double seconds = 0;
         QRect subject;
+        double zoom = 1;
     };
     QList<Shot> m_shots;
     qint64 m_editorPid = -1;
