@@ -1,5 +1,7 @@
 #include "fixtureeditor.h"
 
+#include "fixturehistory.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QRect>
@@ -40,7 +42,8 @@ bool FixtureEditor::isEditorMode(int argc, char **argv)
 int FixtureEditor::runEditor(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Notes"));
+    // The class of its window, which the fixture's Notes application names.
+    QApplication::setApplicationName(QString::fromLatin1(FixtureHistory::notesClass));
     FixtureEditor editor;
     editor.setGeometry(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     editor.show();

@@ -1,6 +1,8 @@
 #include "fixturehistory.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,9 +10,40 @@
 
 namespace {
 
-FixtureHistory::Targets text(const QString &plain)
+using FixtureHistory::Entry;
+
+const QString notes = QString::fromLatin1(FixtureHistory::notesClass);
+const QString mail = QStringLiteral("FixtureMail");
+const QString terminal = QStringLiteral("FixtureTerminal");
+const QString browser = QStringLiteral("FixtureBrowser");
+const QString photos = QStringLiteral("FixturePhotos");
+
+Entry text(const QString &wmClass, const QString &plain)
 {
-    return {{QStringLiteral("text/plain"), plain.toUtf8()}};
+    return {wmClass, {{QStringLiteral("text/plain"), plain.toUtf8()}}};
+}
+
+// A rounded square in the application's colour with its glyph, as a 64 px PNG.
+QImage icon(const FixtureHistory::App &app)
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, 64);
+    const QColor colour = QColor::fromRgb(app.colour);
+    fill.setColorAt(0, colour.lighter(125));
+    fill.setColorAt(1, colour);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(4, 4, 56, 56), 13, 13);
+    QFont font = painter.font();
+    font.setPixelSize(app.glyph.size() > 1 ? 24 : 34);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, app.glyph);
+    return image;
 }
 
 // A small landscape: sky, sun and two hills.
@@ -52,7 +85,37 @@ QByteArray landscape()
 
 namespace FixtureHistory {
 
-QList<Targets> entries()
+QList<App> apps()
+{
+    return {{QStringLiteral("org.example.Notes"), QStringLiteral("Notes"), notes, 0xe5a50a, QStringLiteral("N")},
+            {QStringLiteral("org.example.Mail"), QStringLiteral("Mail"), mail, 0x1c71d8, QStringLiteral("@")},
+            {QStringLiteral("org.example.Terminal"), QStringLiteral("Terminal"), terminal, 0x3d3846, QStringLiteral(">_")},
+            {QStringLiteral("org.example.Browser"), QStringLiteral("Web Browser"), browser, 0x2ec27e, QStringLiteral("W")},
+            {QStringLiteral("org.example.Photos"), QStringLiteral("Photos"), photos, 0xc061cb, QStringLiteral("P")}};
+}
+
+bool installApps(const QString &dataHome)
+{
+    const QDir applications(dataHome + QStringLiteral("/applications"));
+    const QDir icons(dataHome + QStringLiteral("/fixture-icons"));
+    if (!QDir().mkpath(applications.path()) || !QDir().mkpath(icons.path()))
+        return false;
+    for (const App &app : apps()) {
+        const QString iconPath = icons.filePath(app.id + QStringLiteral(".png"));
+        if (!icon(app).save(iconPath))
+            return false;
+        QFile entry(applications.filePath(app.id + QStringLiteral(".desktop")));
+        if (!entry.open(QIODevice::WriteOnly | QIODevice::Text))
+            return false;
+        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=true\nIcon=%2\n"
+                                   "StartupWMClass=%3\n")
+                        .arg(app.name, iconPath, app.wmClass)
+                        .toUtf8());
+    }
+    return true;
+}
+
+QList<Entry> entries()
 {
     const QString report = QStringLiteral("Quarterly report, draft 3, due Friday");
     const QByteArray reportHtml = QByteArrayLiteral(
@@ -62,16 +125,16 @@ QList<Targets> entries()
         "{\n  \"name\": \"Quobble\",\n  \"version\": \"1.0\",\n  \"tags\": [\"clipboard\", \"history\"],\n"
         "  \"pinned\": false\n}");
     return {
-        text(QStringLiteral("42 Harbour Street, Port Ellen")),
-        text(QStringLiteral("git log --oneline -5")),
-        text(QStringLiteral("Meeting notes: agree on the release date")),
-        text(QStringLiteral("https://example.org/docs/getting-started")),
-        {{QStringLiteral("image/png"), landscape()}},
-        text(json),
-        text(QStringLiteral("#3584E4")),
-        {{QStringLiteral("text/html"), reportHtml}, {QStringLiteral("text/plain"), report.toUtf8()}},
-        text(QStringLiteral("Thanks for the quick reply! See you on Friday.")),
-        text(QStringLiteral("Meet at the north entrance at 10:30")),
+        text(mail, QStringLiteral("42 Harbour Street, Port Ellen")),
+        text(terminal, QStringLiteral("git log --oneline -5")),
+        text(notes, QStringLiteral("Meeting notes: agree on the release date")),
+        text(browser, QStringLiteral("https://example.org/docs/getting-started")),
+        {photos, {{QStringLiteral("image/png"), landscape()}}},
+        text(terminal, json),
+        text(notes, QStringLiteral("#3584E4")),
+        {mail, {{QStringLiteral("text/html"), reportHtml}, {QStringLiteral("text/plain"), report.toUtf8()}}},
+        text(mail, QStringLiteral("Thanks for the quick reply! See you on Friday.")),
+        text(mail, QStringLiteral("Meet at the north entrance at 10:30")),
     };
 }
 

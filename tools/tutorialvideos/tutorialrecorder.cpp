@@ -100,13 +100,24 @@ void TutorialRecorder::prepare()
         ini.sync();
         check(ini.status() == QSettings::NoError, QStringLiteral("cannot write the settings"));
     }
+    check(FixtureHistory::installApps(m_folders.dataHome), QStringLiteral("cannot write the fixture applications"));
     startProgram();
-    const QList<FixtureHistory::Targets> entries = FixtureHistory::entries();
-    for (const FixtureHistory::Targets &targets : entries) {
-        check(m_session.startClipboardOwner(targets) > 0, QStringLiteral("cannot start a clipboard owner"));
+    // Each entry is copied while a window of its application is active: the
+    // program takes the source application from the active window.
+    QHash<QString, pid_t> windows;
+    for (const FixtureHistory::App &app : FixtureHistory::apps())
+        windows.insert(app.wmClass, m_session.startWindow(app.wmClass, app.wmClass.toLower()));
+    // All shown first: a window that maps later takes the focus.
+    for (const FixtureHistory::App &app : FixtureHistory::apps())
+        waitForWindows(ofClass(QLatin1Char('^') + app.wmClass + QLatin1Char('$')), 1);
+    for (const FixtureHistory::Entry &entry : FixtureHistory::entries()) {
+        activate(ofClass(QLatin1Char('^') + entry.wmClass + QLatin1Char('$')));
+        check(m_session.startClipboardOwner(entry.targets) > 0, QStringLiteral("cannot start a clipboard owner"));
         QString error;
         check(m_program->waitForLine(QRegularExpression(QStringLiteral("^stored n=")), 20000, &error), error);
     }
+    for (const pid_t pid : std::as_const(windows))
+        m_session.stop(pid);
     stopProgram();
     copyFolder(m_folders.dataHome, m_folders.work + QStringLiteral("/pristine/data"));
     copyFolder(m_folders.configHome, m_folders.work + QStringLiteral("/pristine/config"));
