@@ -169,26 +169,27 @@ void TutorialRecorder::launch()
 // Down, then Return: the entry arrives in the editor.
 void TutorialRecorder::paste()
 {
-    startProgram();
-    startEditor();
-    moveTo(pointerAway);
-    begin(false);
-    shot();
-    include(windows(editor()).value(0));
+    beginOverEditor();
     pause(1200);
-    include(showHistory());
-    pause(1500);
-    for (int row = 0; row < FixtureHistory::thanksRow; ++row) {
-        key(QStringLiteral("Down"));
-        pause(900);
-    }
-    key(QStringLiteral("Return"));
-    waitForWindows(program(), 0);
+    pasteFromHistory(FixtureHistory::thanksRow, false);
     pause(3000);
 }
 
 // The rich entry pasted as it is, then again with Alt held: plain text.
 void TutorialRecorder::formatting()
+{
+    beginOverEditor();
+    pause(1000);
+    pasteFromHistory(FixtureHistory::reportRow, false);
+    pause(1800);
+    key(QStringLiteral("Return"));
+    pause(600);
+    // The pasted entry is on top now.
+    pasteFromHistory(0, true);
+    pause(3000);
+}
+
+void TutorialRecorder::beginOverEditor()
 {
     startProgram();
     startEditor();
@@ -196,27 +197,24 @@ void TutorialRecorder::formatting()
     begin(false);
     shot();
     include(windows(editor()).value(0));
-    pause(1000);
+}
+
+void TutorialRecorder::pasteFromHistory(int row, bool plain)
+{
     include(showHistory());
-    pause(1000);
-    for (int row = 0; row < FixtureHistory::reportRow; ++row) {
+    pause(1300);
+    for (int step = 0; step < row; ++step) {
         key(QStringLiteral("Down"));
+        pause(800);
+    }
+    if (plain) {
+        keyDown(QStringLiteral("Alt_L"));
         pause(700);
     }
     key(QStringLiteral("Return"));
+    if (plain)
+        keyUp(QStringLiteral("Alt_L"));
     waitForWindows(program(), 0);
-    pause(1800);
-    key(QStringLiteral("Return"));
-    pause(600);
-    // The pasted entry is on top now.
-    include(showHistory());
-    pause(1200);
-    keyDown(QStringLiteral("Alt_L"));
-    pause(700);
-    key(QStringLiteral("Return"));
-    keyUp(QStringLiteral("Alt_L"));
-    waitForWindows(program(), 0);
-    pause(3000);
 }
 
 // Typing filters the list.
@@ -338,13 +336,12 @@ void TutorialRecorder::stopProgram()
     m_program.reset();
 }
 
-QRect TutorialRecorder::startEditor()
+void TutorialRecorder::startEditor()
 {
     m_editorPid = m_session.start(QStringList{selfPath()} + FixtureEditor::arguments(editorGeometry));
     check(m_editorPid > 0, QStringLiteral("cannot start the editor"));
     waitForWindows(editor(), 1);
     activate(editor());
-    return windows(editor()).value(0);
 }
 
 void TutorialRecorder::stopEditor()

@@ -47,11 +47,17 @@ private:
     void settings();
     void accessibility();
 
+    // The program running, the editor in front, the recording running and
+    // its shot on the editor.
+    void beginOverEditor();
+    // Opens the history, goes down to `row` and pastes it (with Alt held: as plain text).
+    void pasteFromHistory(int row, bool plain);
+
     void restoreState();
     void startProgram(bool waitUntilReady = true);
     void stopProgram();
     // Shows the fixture editor and waits until it has the focus.
-    QRect startEditor();
+    void startEditor();
     void stopEditor();
     // Starts the screen recording; `pointer`: whether the mouse pointer shows.
     void begin(bool pointer);
