@@ -43,6 +43,9 @@ QRect topOf(const QRect &window)
     return QRect(window.x(), window.y(), window.width(), window.width() * clipSize.height() / clipSize.width());
 }
 
+// Where the program's windows are now (a window may still grow after it shows).
+QRect programWindows() { return united(windows(program())); }
+
 QString selfPath() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
 
 void copyFolder(const QString &from, const QString &to)
@@ -162,6 +165,7 @@ void TutorialRecorder::launch()
     shot();
     include(showHistory());
     pause(4000);
+    include(programWindows());
     hideHistory();
     pause(400);
 }
@@ -207,6 +211,7 @@ void TutorialRecorder::pasteFromHistory(int row, bool plain)
         key(QStringLiteral("Down"));
         pause(800);
     }
+    include(programWindows());
     if (plain) {
         keyDown(QStringLiteral("Alt_L"));
         pause(700);
@@ -233,6 +238,7 @@ void TutorialRecorder::search()
     pause(600);
     type(QStringLiteral("friday"), 220);
     pause(3000);
+    include(programWindows());
 }
 
 // The preview beside the history: a colour, JSON and an image.
@@ -246,16 +252,16 @@ void TutorialRecorder::preview()
     pause(1200);
     key(QStringLiteral("ctrl+p"));
     pause(1200);
-    include(united(windows(program())));
+    include(programWindows());
     for (int row = 0; row < FixtureHistory::colourRow; ++row) {
         key(QStringLiteral("Down"));
         pause(row + 1 == FixtureHistory::colourRow ? 2000 : 500);
-        include(united(windows(program())));
+        include(programWindows());
     }
     for (int step = 0; step < 2; ++step) {
         key(QStringLiteral("Down"));
         pause(2200);
-        include(united(windows(program())));
+        include(programWindows());
     }
 }
 
