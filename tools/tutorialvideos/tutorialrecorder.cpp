@@ -359,6 +359,8 @@ void TutorialRecorder::stopEditor()
 
 void TutorialRecorder::begin(bool pointer)
 {
+    // Again: a program may have cleared the desktop meanwhile.
+    paintBackground(m_session.display(), desktopColour);
     m_recorder = std::make_unique<ScreenRecorder>(m_session.display(), m_screen,
                                                   m_folders.work + QStringLiteral("/raw.mkv"), pointer);
     QString error;
