@@ -309,7 +309,9 @@ void TutorialRecorder::accessibility()
     pause(800);
     begin(true);
     shot();
-    include(topOf(window));
+    // Title, descriptions, the button and its check at their own size.
+    include(QRect(client.center().x() - clipSize.width() / 2 + margin, window.y(), clipSize.width() - 2 * margin,
+                  clipSize.height() - 2 * margin));
     pause(1500);
     const QPoint button(client.center().x() - 14, client.y() + 107);
     for (int step = 1; step <= 10; ++step) {
