@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QtEndian>
 #include <QtTest>
 
@@ -163,16 +166,45 @@ QString resourcePath(QLatin1StringView name)
     return isSymbol(name) ? ResourceNames::symbolPath(name) : ResourceNames::imagePath(name);
 }
 
-// The shared-data files every tree must hold: the PDF always; the videos once any is made.
+// The shared-data files every tree must hold: the PDF and the videos.
 QStringList expectedSharedFiles()
 {
     QStringList files{ResourceNames::acknowledgementsFileName()};
-    const QDir videos(sourceDir + QStringLiteral("/resources/videos"));
-    if (!videos.entryList({QStringLiteral("*.mp4")}, QDir::Files).isEmpty()) {
-        for (const QLatin1StringView name : ResourceNames::videos)
-            files.append(ResourceNames::videoFileName(name));
-    }
+    for (const QLatin1StringView name : ResourceNames::videos)
+        files.append(ResourceNames::videoFileName(name));
     return files;
+}
+
+QString sourceVideoPath(QLatin1StringView name)
+{
+    return sourceDir + QStringLiteral("/resources/videos/") + ResourceNames::videoFileName(name);
+}
+
+// The top-level boxes of an MP4 file, in order, with their bodies.
+struct Box
+{
+    QByteArray type;
+    QByteArray body;
+};
+
+QList<Box> topLevelBoxes(const QByteArray &bytes)
+{
+    QList<Box> boxes;
+    for (qsizetype at = 0; at + 8 <= bytes.size();) {
+        quint64 size = qFromBigEndian<quint32>(bytes.constData() + at);
+        qsizetype header = 8;
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = qFromBigEndian<quint64>(bytes.constData() + at + 8);
+            header = 16;
+        } else if (size == 0) {
+            size = bytes.size() - at;
+        }
+        if (size < quint64(header) || at + qsizetype(size) > bytes.size())
+            return {}; // truncated or not an MP4
+        boxes.append({bytes.mid(at + 4, 4), bytes.mid(at + header, qsizetype(size) - header)});
+        at += qsizetype(size);
+    }
+    return boxes;
 }
 
 } // namespace
@@ -447,6 +479,84 @@ private slots:
         QCOMPARE(shared, QDir::cleanPath(binaryDir + QStringLiteral("/share/quobble")));
         for (const QString &file : expectedSharedFiles())
             QVERIFY2(QFileInfo::exists(shared + u'/' + file), qPrintable(shared + u'/' + file));
+    }
+
+    // The format the Getting Started pages expect: H.264 that starts at once
+    // (the index before the data), without sound, small enough to ship.
+    void videosHaveTheirFormat_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const QLatin1StringView name : ResourceNames::videos)
+            QTest::addRow("%s", name.data()) << sourceVideoPath(name);
+    }
+    void videosHaveTheirFormat()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path + QStringLiteral(" is missing: scripts/make-resources videos")));
+        const QList<Box> boxes = topLevelBoxes(file.readAll());
+        QStringList order;
+        for (const Box &box : boxes)
+            order.append(QString::fromLatin1(box.type));
+        QVERIFY2(order.contains(QStringLiteral("moov")) && order.contains(QStringLiteral("mdat")), qPrintable(order.join(u' ')));
+        QVERIFY2(order.indexOf(QStringLiteral("moov")) < order.indexOf(QStringLiteral("mdat")),
+                 "the index must come first (faststart)");
+        const QByteArray movie = boxes[order.indexOf(QStringLiteral("moov"))].body;
+        // One track: H.264 video ("avc1" sample entry), no sound handler.
+        QCOMPARE(movie.count("trak"), 1);
+        QVERIFY(movie.contains("vide"));
+        QVERIFY(!movie.contains("soun"));
+        const qsizetype avcC = movie.indexOf("avcC");
+        QVERIFY2(movie.contains("avc1") && avcC > 0, "not H.264");
+        // Profile Baseline, Main or High: 4:2:0 (a 4:4:4 or RGB stream needs High 4:4:4).
+        const int profile = quint8(movie.at(avcC + 5));
+        QVERIFY2(profile == 66 || profile == 77 || profile == 100, qPrintable(QString::number(profile)));
+    }
+
+    void videosAreSmallEnoughTogether()
+    {
+        qint64 total = 0;
+        for (const QLatin1StringView name : ResourceNames::videos)
+            total += QFileInfo(sourceVideoPath(name)).size();
+        qInfo("videos: %lld bytes together", total);
+        QVERIFY(total > 0);
+        QVERIFY2(total <= 3 * 1024 * 1024, qPrintable(QString::number(total)));
+    }
+
+    // What the Getting Started pages show: QMediaPlayer on the platform's
+    // decoder (GStreamer with gstreamer1.0-libav) gives a 500x388 picture, of
+    // a clip of at most 15 s, from the folder the program looks in.
+    void videosGiveTheirFirstFrame_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString shared = ResourceNames::sharedDataDirectory(QFileInfo(executable).absolutePath());
+        for (const QLatin1StringView name : ResourceNames::videos)
+            QTest::addRow("%s", name.data()) << shared + u'/' + ResourceNames::videoFileName(name);
+    }
+    void videosGiveTheirFirstFrame()
+    {
+        QFETCH(QString, path);
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QMediaPlayer player;
+        QVideoSink sink;
+        player.setVideoSink(&sink);
+        QVideoFrame first;
+        connect(&sink, &QVideoSink::videoFrameChanged, &player, [&first](const QVideoFrame &frame) {
+            if (!first.isValid() && frame.isValid())
+                first = frame;
+        });
+        player.setSource(QUrl::fromLocalFile(path));
+        player.play();
+        QTRY_VERIFY2_WITH_TIMEOUT(first.isValid() || player.error() != QMediaPlayer::NoError,
+                                  qPrintable(player.errorString()), 20000);
+        QCOMPARE(player.error(), QMediaPlayer::NoError);
+        QCOMPARE(first.size(), QSize(500, 388));
+        // The length may be reported after the first picture.
+        QTRY_VERIFY_WITH_TIMEOUT(player.duration() > 0, 10000);
+        QVERIFY(player.hasVideo());
+        QVERIFY(!player.hasAudio());
+        QVERIFY2(player.duration() > 1000 && player.duration() <= 15000, qPrintable(QString::number(player.duration())));
+        player.stop();
     }
 
     void videosAreNamedByTheTable()
