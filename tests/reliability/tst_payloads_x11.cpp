@@ -1,8 +1,10 @@
 // Clipboard contents other programs get wrong, offered to the running program one
 // after the other: it stays up, keeps what it stored before, and each comes out as
-// pinned below. A sentinel copy after each row tells when the program has moved on.
+// pinned below, with the diagnostic lines it writes. A sentinel copy after each row
+// tells when the program has moved on.
 
 #include "support/appsession.h"
+#include "support/rawclipboardowner.h"
 #include "support/xvfbsession.h"
 
 #include "vocabulary/pasteboardtype.h"
@@ -92,6 +94,34 @@ qint64 residentKiB(pid_t pid)
     return statusKiB(pid, "VmRSS");
 }
 
+// The reader's give-up lines, as the program writes them.
+const QString ownerStalled = QStringLiteral("clipboard owner stopped answering; reading the newer copy instead");
+const QString ownerSilent = QStringLiteral("clipboard owner did not answer within 1000 ms; copy skipped");
+
+// The lines a row made the program write, without the QA stamps ("stored n=2 t=...")
+// and the trace of entries going into the history (one per stored copy).
+QStringList diagnosticLines(const QStringList &lines)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\w+( n=\\d+)? t=\\d+$"));
+    static const QRegularExpression trace(
+        QStringLiteral("^(ClipboardNewItemReceiver|ClipboardDuplicateItemReceiver|DebouncedSearchTerm): "));
+    QStringList out;
+    for (const QString &line : lines) {
+        if (!stamp.match(line).hasMatch() && !trace.match(line).hasMatch())
+            out << line;
+    }
+    return out;
+}
+
+// The marker targets of the "5000 targets" rows: MIME-like names, so none is read.
+QList<std::pair<QString, QByteArray>> markedOffer(const QString &target, const QByteArray &bytes)
+{
+    QList<std::pair<QString, QByteArray>> targets{{target, bytes}};
+    for (int i = 0; i < 5000; ++i)
+        targets.append({QStringLiteral("application/x-marker-%1").arg(i), QByteArray()});
+    return targets;
+}
+
 } // namespace
 
 class TestPayloads : public QObject
@@ -132,20 +162,38 @@ private slots:
         QTest::addColumn<QString>("outcome"); // stored, skipped, or either
         // Requests the owner must have served before the next copy: a skip is proven
         // only once the program has looked at the offer. xclip counts the transfers of
-        // its content, the Qt owner every request (TARGETS too).
+        // its content, the Qt owner every request (TARGETS too), the raw owner every
+        // request it has answered.
         QTest::addColumn<int>("reads");
+        // What the program writes about the row when it skips it (a stored row writes
+        // nothing). Unreadable or blank text is skipped without a word.
+        QTest::addColumn<QStringList>("lines");
 
         QTest::newRow("100 MB text") << "xclip" << largeText(100 * 1024 * 1024, "A line of a very long text, numbered: ")
-                                     << "UTF8_STRING" << "stored" << 0;
+                                     << "UTF8_STRING" << "stored" << 0 << QStringList();
+        // The owner's end is a change of its own: the reader stops waiting at once.
         QTest::newRow("owner killed mid-transfer")
             << "xclip killed" << largeText(100 * 1024 * 1024, "A line of a text cut short, numbered: ") << "UTF8_STRING"
-            << "skipped" << 0;
-        QTest::newRow("empty target list") << "owner" << QByteArray() << QString() << "skipped" << 1;
-        QTest::newRow("zero-byte text") << "xclip" << QByteArray() << "UTF8_STRING" << "skipped" << 1;
-        QTest::newRow("invalid UTF-8") << "xclip" << QByteArray("ab\xff\xfe\xc3(cd") << "UTF8_STRING" << "skipped" << 1;
-        QTest::newRow("garbage PNG") << "xclip" << randomBytes(2 * 1024 * 1024) << "image/png" << "stored" << 0;
-        QTest::newRow("decompression bomb") << "xclip" << decompressionBomb() << "image/png" << "stored" << 0;
-        QTest::newRow("5000 targets") << "owner" << QByteArray("text beside 5000 markers") << "text/plain" << "either" << 1;
+            << "skipped" << 0 << QStringList{ownerStalled};
+        QTest::newRow("empty target list") << "owner" << QByteArray() << QString() << "skipped" << 1 << QStringList();
+        QTest::newRow("zero-byte text") << "xclip" << QByteArray() << "UTF8_STRING" << "skipped" << 1 << QStringList();
+        QTest::newRow("invalid UTF-8") << "xclip" << QByteArray("ab\xff\xfe\xc3(cd") << "UTF8_STRING" << "skipped" << 1
+                                       << QStringList();
+        QTest::newRow("garbage PNG") << "xclip" << randomBytes(2 * 1024 * 1024) << "image/png" << "stored" << 0
+                                     << QStringList();
+        QTest::newRow("decompression bomb") << "xclip" << decompressionBomb() << "image/png" << "stored" << 0
+                                            << QStringList();
+        // The reader takes the list in one request and names its atoms together; the
+        // time is the owner's. A Qt owner interns every name again for each TARGETS
+        // answer (a few hundred ms here): stored when it answers within the reader's
+        // deadline, else skipped with one line. The row waits for that verdict before
+        // the sentinel, which would otherwise win over the slow answer.
+        QTest::newRow("5000 targets") << "owner" << QByteArray("text beside 5000 markers") << "text/plain" << "either"
+                                      << 1 << QStringList{ownerSilent};
+        // An owner that answers at once: always stored.
+        QTest::newRow("5000 targets, quick owner")
+            << "raw owner" << QByteArray("text beside 5000 markers, answered at once") << "text/plain" << "stored" << 2
+            << QStringList();
     }
 
     void payload()
@@ -155,6 +203,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, outcome);
         QFETCH(int, reads);
+        QFETCH(QStringList, lines);
 
         AppSession &app = *m_app;
         const pid_t pid = app.pid();
@@ -164,15 +213,18 @@ private slots:
         QVERIFY2(entriesBefore, qPrintable(entriesBefore.error()));
         XvfbSession &session = XvfbSession::current();
         if (how == QLatin1String("owner")) {
-            QList<std::pair<QString, QByteArray>> targets;
-            if (!target.isEmpty()) {
-                targets.append({target, bytes});
-                for (int i = 0; i < 5000; ++i)
-                    targets.append({QStringLiteral("application/x-marker-%1").arg(i), QByteArray()});
-            }
-            m_owner = session.startClipboardOwner(targets);
+            m_owner = session.startClipboardOwner(target.isEmpty() ? QList<std::pair<QString, QByteArray>>()
+                                                                   : markedOffer(target, bytes));
             QVERIFY(m_owner > 0);
             QTRY_VERIFY2_WITH_TIMEOUT(session.requestsServed(m_owner) >= reads, "the program never read the offer", 10000);
+        } else if (how == QLatin1String("raw owner")) {
+            const QString served = session.temporaryPath() + QStringLiteral("/served-%1.log").arg(++m_serial);
+            RawClipboardOwner::Options options;
+            options.servedLog = served;
+            m_owner = session.startRawClipboardOwner(markedOffer(target, bytes), options);
+            QVERIFY(m_owner > 0);
+            QTRY_VERIFY2_WITH_TIMEOUT(RawClipboardOwner::servedTargets(served).size() >= reads,
+                                      "the program never read the offer", 10000);
         } else {
             QVERIFY(app.copy(bytes, target) > 0);
             // The user is not kept waiting while a large copy comes in.
@@ -192,6 +244,11 @@ private slots:
         if (outcome == QLatin1String("stored")) {
             QVERIFY2(app.waitForStored(int(storedBefore) + 1, 60000), qPrintable(app.describe()));
             m_expected.append(bytes);
+        } else if (outcome == QLatin1String("either")) {
+            // The verdict first: stored, or the give-up line (within the reader's deadline).
+            QTRY_VERIFY2_WITH_TIMEOUT(app.stored().size() > storedBefore
+                                          || !diagnosticLines(app.lines().mid(linesBefore)).isEmpty(),
+                                      qPrintable(app.describe()), 10000);
         }
         if (QTest::currentDataTag() == QByteArrayLiteral("100 MB text"))
             qInfo("peak RSS of the program: %lld KiB", statusKiB(pid, "VmHWM"));
@@ -214,6 +271,8 @@ private slots:
         if (outcome == QLatin1String("either") && wasStored)
             m_expected.append(bytes);
         qInfo("outcome: %s", wasStored ? "stored" : "skipped");
+        const QStringList written = diagnosticLines(app.lines().mid(linesBefore));
+        QCOMPARE(written, wasStored ? QStringList() : lines);
         if (outcome == QLatin1String("skipped") && !bytes.isEmpty()) {
             QVERIFY2(std::none_of(entries.value().cbegin(), entries.value().cend(),
                                   [&bytes](const AppSession::Entry &e) { return holds(e, bytes); }),
@@ -264,6 +323,7 @@ private:
     std::unique_ptr<AppSession> m_app;
     QList<QByteArray> m_expected;
     pid_t m_owner = -1;
+    int m_serial = 0;
 };
 
 QUOBBLE_X11_TEST_MAIN(TestPayloads)
