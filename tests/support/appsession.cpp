@@ -67,7 +67,8 @@ AppSession::AppSession(XvfbSession &session, const Options &options)
     ::chmod(QFile::encodeName(runtimeDirectory()).constData(), 0700);
 
     QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("firstLaunch"), options.firstLaunch);
+    if (options.firstLaunch)
+        settings.setValue(QStringLiteral("firstLaunch"), *options.firstLaunch);
     settings.setValue(QStringLiteral("persistHistory"), options.persistHistory);
     settings.setValue(QStringLiteral("historySize"), options.historySize);
     for (const auto &[key, value] : options.extraSettings)

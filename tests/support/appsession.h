@@ -28,10 +28,11 @@ class XvfbSession;
 //
 // Fresh HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR (0700)
 // under one temporary folder; the settings file is written before the first start
-// (firstLaunch, persistHistory, historySize and any extra keys). The program runs with
-// QUOBBLE_QA=1, which makes it write "ready t=<ns>" once started and "stored n=<entries>
-// t=<ns>" per stored copy (CLOCK_MONOTONIC, never content); those are read from its
-// output. The store is read read-only, beside the running program.
+// (firstLaunch unless it is none, persistHistory, historySize and any extra keys). The
+// program runs with QUOBBLE_QA=1, which makes it write "ready t=<ns>" once started (the
+// Getting Started window up, or the tray icon and the poll running) and "stored
+// n=<entries> t=<ns>" per stored copy (CLOCK_MONOTONIC, never content); those are read
+// from its output. The store is read read-only, beside the running program.
 //
 // Copies go through xclip, keys through xdotool. Every process is stopped by pid;
 // XTest keys pressed through key() are released at the end.
@@ -40,7 +41,7 @@ class AppSession
 public:
     struct Options
     {
-        bool firstLaunch = false;
+        std::optional<bool> firstLaunch = false; // none: not written, as on a first start
         bool persistHistory = true;
         int historySize = 1000;
         QList<std::pair<QString, QVariant>> extraSettings; // e.g. {"playSounds", false}
