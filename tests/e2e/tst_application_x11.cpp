@@ -59,7 +59,6 @@ private slots:
     void hotKeyTypingAndReturnPasteIntoTheOtherProgram()
     {
         AppSession &app = *m_app;
-        skipWithoutWindows();
         for (const QByteArray text : {"alpha one", "beta two", "gamma three"}) {
             const qsizetype before = app.stored().size();
             QVERIFY(app.copy(text) > 0);
@@ -84,7 +83,6 @@ private slots:
     void escapeHidesAndGivesFocusBack()
     {
         AppSession &app = *m_app;
-        skipWithoutWindows();
         const quint64 target = showTarget();
         QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
         const quint64 history = app.activeWindow();
@@ -111,7 +109,6 @@ private slots:
     {
         QFETCH(bool, held);
         AppSession &app = *m_app;
-        skipWithoutWindows();
         const quint64 target = showTarget();
         QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
         if (held) {
@@ -130,7 +127,6 @@ private slots:
     void secondStartShowsTheFirstOnesHistory()
     {
         AppSession &app = *m_app;
-        skipWithoutWindows();
         showTarget();
         XvfbSession &session = XvfbSession::current();
         XvfbSession::Launch how;
@@ -147,12 +143,6 @@ private slots:
     }
 
 private:
-    void skipWithoutWindows()
-    {
-        if (m_app->isCaptureRunner())
-            QSKIP("the binary is the capture runner: no windows, no hot key yet");
-    }
-
     // Another program with a text field, active.
     quint64 showTarget()
     {

@@ -101,8 +101,6 @@ private slots:
         QFETCH(bool, tour);
         AppSession app(XvfbSession::current(), optionsFor(firstLaunch));
         QVERIFY2(app.start(), qPrintable(app.describe()));
-        if (app.isCaptureRunner())
-            QSKIP("the binary is the capture runner: no windows, no hot key yet");
 
         // The tour's window alone, or the tray icon alone.
         const QStringList expected{tour ? gettingStartedName : trayIconName};
@@ -174,8 +172,6 @@ private slots:
         QFETCH(QString, keys);
         AppSession app(XvfbSession::current(), optionsFor(firstLaunch));
         QVERIFY2(app.start(), qPrintable(app.describe()));
-        if (app.isCaptureRunner())
-            QSKIP("the binary is the capture runner: no windows yet");
         const quint64 window = app.waitForWindow();
         QVERIFY2(window, qPrintable(app.describe()));
         QCOMPARE(windowName(window), gettingStartedName);

@@ -1,8 +1,10 @@
-// A clipboard owner that stops answering (SIGSTOP right after it takes the clipboard):
-// the program keeps serving the user, the next copy is stored at once, and the hung
-// content never shows up, not even once the owner runs again.
+// A clipboard owner that stops answering (SIGSTOP as the program asks for its targets):
+// the program keeps serving the user, gives the hung copy up with one line, the next
+// copy is stored at once, and the hung content never shows up, not even once the owner
+// runs again.
 
 #include "support/appsession.h"
+#include "support/rawclipboardowner.h"
 #include "support/xvfbsession.h"
 
 #include <QtTest>
@@ -21,22 +23,28 @@ private slots:
         AppSession app(session);
         QVERIFY2(app.start(), qPrintable(app.describe()));
         const QByteArray hung = "content of an owner that never answers";
-        const pid_t owner = session.startStoppedClipboardOwner(hung);
+        const qsizetype linesBefore = app.lines().size();
+        RawClipboardOwner::Options hangs;
+        hangs.stopWhenAskedFor = QStringLiteral("TARGETS");
+        const pid_t owner = session.startRawClipboardOwner({{QStringLiteral("UTF8_STRING"), hung}}, hangs);
         QVERIFY(owner > 0);
+        // Stopped: the program's read of the hung owner has begun.
         QVERIFY(session.waitUntilStopped(owner, 10000));
-        // Gives the program the moment to see the change and start its read on the hung owner.
-        QTest::qWait(300);
 
-        if (!app.isCaptureRunner()) {
-            QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
-            QVERIFY(app.hideHistory(1000));
-        }
+        QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
+        QVERIFY(app.hideHistory(1000));
 
         const qint64 copiedAt = app.copy("copied while another owner hangs");
         QVERIFY(copiedAt > 0);
         QVERIFY2(app.waitForStored(1, 10000), qPrintable(app.describe()));
         const qint64 latencyMs = (app.stored().constFirst().atNs - copiedAt) / 1000000;
         QVERIFY2(latencyMs <= 500, qPrintable(QStringLiteral("stored %1 ms after the copy").arg(latencyMs)));
+        // One line on the hung copy: silent past the deadline, or silent while the newer
+        // copy waited, whichever came first.
+        const QStringList giveUps = app.lines().mid(linesBefore).filter(QRegularExpression(QStringLiteral("^clipboard ")));
+        QVERIFY2(giveUps == QStringList{QStringLiteral("clipboard owner did not answer within 1000 ms; copy skipped")}
+                     || giveUps == QStringList{QStringLiteral("clipboard owner stopped answering; reading the newer copy instead")},
+                 qPrintable(app.describe()));
 
         // Running again, it has lost the clipboard and exits.
         ::kill(owner, SIGCONT);

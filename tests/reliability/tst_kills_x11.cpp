@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -100,9 +101,11 @@ private slots:
                 QTest::qWait(random.bounded(250, 400)); // the pace of the copies themselves
             }
         }
-        // The last copies get their second, then an ordinary quit.
-        QTest::qWait(1100);
-        killedAt.append(AppSession::monotonicNowNs());
+        // The last copy taken in, then an ordinary quit, which loses nothing taken in:
+        // every copy since the last kill must be there.
+        QTRY_VERIFY2_WITH_TIMEOUT(!app.stored().isEmpty() && app.stored().constLast().atNs > made.constLast().atNs,
+                                  qPrintable(app.describe()), 10000);
+        killedAt.append(std::numeric_limits<qint64>::max());
         QCOMPARE(app.stop(), std::optional<int>(0));
 
         const Result<QList<AppSession::Entry>> stored = app.readStore();

@@ -147,7 +147,7 @@ private slots:
     // put it away, so the next row starts as the others do.
     void cleanup()
     {
-        if (!m_app || !QTest::currentTestFailed() || m_app->isCaptureRunner())
+        if (!m_app || !QTest::currentTestFailed())
             return;
         m_app->releaseKeys();
         if (QTest::qWaitFor([this] { return m_app->activeWindowPid() == m_app->pid(); }, 3000))
@@ -228,7 +228,7 @@ private slots:
         } else {
             QVERIFY(app.copy(bytes, target) > 0);
             // The user is not kept waiting while a large copy comes in.
-            if (bytes.size() > 50 * 1024 * 1024 && how == QLatin1String("xclip") && !app.isCaptureRunner()) {
+            if (bytes.size() > 50 * 1024 * 1024 && how == QLatin1String("xclip")) {
                 historyAnswers(app, "during the transfer");
                 if (QTest::currentTestFailed())
                     return;
@@ -287,9 +287,7 @@ private slots:
         const qsizetype added = entries.value().size() - entriesBefore.value().size();
         QVERIFY2(added == (wasStored ? 2 : 1), qPrintable(QStringLiteral("%1 new entries").arg(added)));
 
-        if (!app.isCaptureRunner()) {
-            historyAnswers(app, "after the row");
-        }
+        historyAnswers(app, "after the row");
     }
 
 private:
