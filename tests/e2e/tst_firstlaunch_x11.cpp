@@ -3,12 +3,16 @@
 // recorded and Super+Shift+V is left to other programs, while the quick-paste keys
 // are already taken. Closing the window (the window manager's close or the tour's
 // quit button) ends the program with status 0 and firstLaunch as it was, so the next
-// start shows the tour again. A normal start is the contrast.
+// start shows the tour again; going through to its end starts the program proper. A
+// normal start is the contrast.
 
 #include "support/appsession.h"
 #include "support/foreignclient.h"
 #include "support/xvfbsession.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 
@@ -67,6 +71,23 @@ QRect geometry(const QStringList &arguments)
             values.insert(line.left(equals), line.mid(equals + 1).toInt());
     }
     return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+// The top of a window: each page of the tour has its own title there.
+QImage topOf(quint64 window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(WId(window), 0, 0, -1, 80).toImage();
+}
+
+QStringList storedTexts(const AppSession &app)
+{
+    QStringList texts;
+    const Result<QList<AppSession::Entry>> entries = app.readStore();
+    if (!entries)
+        return {entries.error()};
+    for (const AppSession::Entry &entry : entries.value())
+        texts << QString::fromUtf8(entry.bytes(QStringLiteral("public.utf8-plain-text")).value_or(QByteArray()));
+    return texts;
 }
 
 AppSession::Options optionsFor(std::optional<bool> firstLaunch)
@@ -192,6 +213,61 @@ private slots:
         const quint64 again = app.waitForWindow();
         QVERIFY2(again, qPrintable(app.describe()));
         QCOMPARE(windowName(again), gettingStartedName);
+        QCOMPARE(app.stop(), std::optional<int>(0));
+    }
+
+    // Continue on every page: the tour's window goes, the tray icon and the history
+    // window come, firstLaunch is false, the history's key is taken, the history of
+    // the run before is wiped (persistHistory off), and copies are recorded again.
+    void finishingTheTourStartsTheProgram()
+    {
+        AppSession app(XvfbSession::current(), optionsFor(false));
+        QVERIFY2(app.start(), qPrintable(app.describe()));
+        QVERIFY(app.copy("copied in an earlier run") > 0);
+        QVERIFY2(app.waitForStored(1, 10000), qPrintable(app.describe()));
+        QCOMPARE(app.stop(), std::optional<int>(0));
+        {
+            QSettings settings(app.settingsPath(), QSettings::IniFormat);
+            settings.remove(QStringLiteral("firstLaunch"));
+            settings.setValue(QStringLiteral("persistHistory"), false);
+        }
+
+        QVERIFY2(app.start(), qPrintable(app.describe()));
+        const quint64 window = app.waitForWindow();
+        QVERIFY2(window, qPrintable(app.describe()));
+        QCOMPARE(windowName(window), gettingStartedName);
+        QVERIFY(app.copy("copied during the tour") > 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(app.requestsServed() >= 1, "the program never looked at the copy", 10000);
+        QCOMPARE(storedTexts(app), QStringList{"copied in an earlier run"});
+
+        // Start, the six tutorial pages and the Accessibility page: the forward button
+        // sits right of the window's centre, at its foot, on every page.
+        const QRect placed = geometry({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+        const QPoint forward(placed.width() / 2 + 58, placed.height() - 35);
+        for (int page = 0; page < 8; ++page) {
+            const QImage before = topOf(window);
+            QCOMPARE(XvfbSession::run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                       QString::number(window), QString::number(forward.x()),
+                                       QString::number(forward.y()), QStringLiteral("click"), QStringLiteral("1")})
+                         .exitCode,
+                     0);
+            if (page < 7)
+                QTRY_VERIFY2_WITH_TIMEOUT(topOf(window) != before, qPrintable(QStringLiteral("page %1 stayed").arg(page)), 5000);
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(app.activeWindowName(), QStringLiteral("Quobble History"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleNames(app.pid()).contains(trayIconName), 5000);
+        QVERIFY(visibleNames(app.pid()).contains(QStringLiteral("Quobble History")));
+        QVERIFY(!visibleNames(app.pid()).contains(gettingStartedName));
+        QCOMPARE(QSettings(app.settingsPath(), QSettings::IniFormat).value(QStringLiteral("firstLaunch")), QVariant(false));
+        ForeignClient other;
+        QTRY_VERIFY_WITH_TIMEOUT(other.heldElsewhere(keyV, super | shift), 5000);
+
+        // The earlier run's entry is wiped. The copy made during the tour is a change
+        // since the program started, so the first look after the tour records it.
+        QTRY_COMPARE_WITH_TIMEOUT(storedTexts(app), QStringList{"copied during the tour"}, 5000);
+        QVERIFY(app.copy("copied after the tour") > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(storedTexts(app), (QStringList{"copied after the tour", "copied during the tour"}), 10000);
         QCOMPARE(app.stop(), std::optional<int>(0));
     }
 };
