@@ -37,9 +37,9 @@ QByteArray xdotool(const QStringList &arguments)
 QList<quint64> visibleWindows(pid_t pid)
 {
     QList<quint64> windows;
-    for (const QByteArray &id : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                         QString::number(pid)})
-                                    .split('\n')) {
+    const QByteArray found = xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    for (const QByteArray &id : found.split('\n')) {
         if (const quint64 window = id.trimmed().toULongLong())
             windows.append(window);
     }
@@ -71,6 +71,11 @@ QRect geometry(const QStringList &arguments)
             values.insert(line.left(equals), line.mid(equals + 1).toInt());
     }
     return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+QRect windowGeometry(quint64 window)
+{
+    return geometry({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
 }
 
 // The top of a window: each page of the tour has its own title there.
@@ -131,7 +136,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.activeWindow(), window, 5000);
             // Centred on the screen (within the window manager's frame).
             const QRect screen = geometry({QStringLiteral("getdisplaygeometry"), QStringLiteral("--shell")});
-            const QRect placed = geometry({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+            const QRect placed = windowGeometry(window);
             QVERIFY2((placed.center() - QRect(QPoint(0, 0), screen.size()).center()).manhattanLength() <= 60,
                      qPrintable(QStringLiteral("window at %1,%2 %3x%4 on a %5x%6 screen")
                                     .arg(placed.x())
@@ -242,24 +247,25 @@ private slots:
 
         // Start, the six tutorial pages and the Accessibility page: the forward button
         // sits right of the window's centre, at its foot, on every page.
-        const QRect placed = geometry({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+        const QRect placed = windowGeometry(window);
         const QPoint forward(placed.width() / 2 + 58, placed.height() - 35);
         for (int page = 0; page < 8; ++page) {
             const QImage before = topOf(window);
-            QCOMPARE(XvfbSession::run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                       QString::number(window), QString::number(forward.x()),
-                                       QString::number(forward.y()), QStringLiteral("click"), QStringLiteral("1")})
-                         .exitCode,
-                     0);
+            const QStringList click{QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                    QString::number(window), QString::number(forward.x()), QString::number(forward.y()),
+                                    QStringLiteral("click"), QStringLiteral("1")};
+            QCOMPARE(XvfbSession::run(click).exitCode, 0);
             if (page < 7)
-                QTRY_VERIFY2_WITH_TIMEOUT(topOf(window) != before, qPrintable(QStringLiteral("page %1 stayed").arg(page)), 5000);
+                QTRY_VERIFY2_WITH_TIMEOUT(topOf(window) != before, qPrintable(QStringLiteral("page %1 stayed").arg(page)),
+                                          5000);
         }
 
         QTRY_COMPARE_WITH_TIMEOUT(app.activeWindowName(), QStringLiteral("Quobble History"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(visibleNames(app.pid()).contains(trayIconName), 5000);
         QVERIFY(visibleNames(app.pid()).contains(QStringLiteral("Quobble History")));
         QVERIFY(!visibleNames(app.pid()).contains(gettingStartedName));
-        QCOMPARE(QSettings(app.settingsPath(), QSettings::IniFormat).value(QStringLiteral("firstLaunch")), QVariant(false));
+        const QSettings settings(app.settingsPath(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("firstLaunch")), QVariant(false));
         ForeignClient other;
         QTRY_VERIFY_WITH_TIMEOUT(other.heldElsewhere(keyV, super | shift), 5000);
 
@@ -267,7 +273,8 @@ private slots:
         // since the program started, so the first look after the tour records it.
         QTRY_COMPARE_WITH_TIMEOUT(storedTexts(app), QStringList{"copied during the tour"}, 5000);
         QVERIFY(app.copy("copied after the tour") > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(storedTexts(app), (QStringList{"copied after the tour", "copied during the tour"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedTexts(app), (QStringList{"copied after the tour", "copied during the tour"}),
+                                  10000);
         QCOMPARE(app.stop(), std::optional<int>(0));
     }
 };

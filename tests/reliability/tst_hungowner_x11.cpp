@@ -42,9 +42,9 @@ private slots:
         // One line on the hung copy: silent past the deadline, or silent while the newer
         // copy waited, whichever came first.
         const QStringList giveUps = app.lines().mid(linesBefore).filter(QRegularExpression(QStringLiteral("^clipboard ")));
-        QVERIFY2(giveUps == QStringList{QStringLiteral("clipboard owner did not answer within 1000 ms; copy skipped")}
-                     || giveUps == QStringList{QStringLiteral("clipboard owner stopped answering; reading the newer copy instead")},
-                 qPrintable(app.describe()));
+        const QString silent = QStringLiteral("clipboard owner did not answer within 1000 ms; copy skipped");
+        const QString stalled = QStringLiteral("clipboard owner stopped answering; reading the newer copy instead");
+        QVERIFY2(giveUps == QStringList{silent} || giveUps == QStringList{stalled}, qPrintable(app.describe()));
 
         // Running again, it has lost the clipboard and exits.
         ::kill(owner, SIGCONT);
