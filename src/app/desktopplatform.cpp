@@ -1,6 +1,7 @@
 #include "app/desktopplatform.h"
 
 #include "app/buildsettings.h"
+#include "app/deferredapppicker.h"
 #include "platform/qt/feedupdater.h"
 #include "platform/qt/messageboxalertpresenter.h"
 #include "platform/qt/networkfeedfetcher.h"
@@ -56,7 +57,9 @@ DesktopPlatform::DesktopPlatform()
                                                        AutostartLoginItem::defaultProgramPath()))
     , m_compositorProbe(std::make_unique<X11CompositorProbe>())
     , m_desktopAppearance(std::make_unique<PortalDesktopAppearance>())
-    , m_appPicker(std::make_unique<AppPickerDialog>(*m_desktopEntries))
+    , m_appPicker(std::make_unique<DeferredAppPicker>([entries = m_desktopEntries.get()] {
+        return std::make_unique<AppPickerDialog>(*entries);
+    }))
     , m_shortcutKeyReader(std::make_unique<QtShortcutKeyReader>())
 {
 }

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <memory>
 
-class AppPickerDialog;
+class DeferredAppPicker;
 class AutostartLoginItem;
 class QtShortcutKeyReader;
 class PortalDesktopAppearance;
@@ -64,6 +64,6 @@ private:
     std::unique_ptr<AutostartLoginItem> m_loginItem;
     std::unique_ptr<X11CompositorProbe> m_compositorProbe;
     std::unique_ptr<PortalDesktopAppearance> m_desktopAppearance;
-    std::unique_ptr<AppPickerDialog> m_appPicker;
+    std::unique_ptr<DeferredAppPicker> m_appPicker;
     std::unique_ptr<QtShortcutKeyReader> m_shortcutKeyReader;
 };

@@ -41,6 +41,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <ctime>
 
 namespace {
@@ -109,22 +110,24 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
     ClipboardViewModel &history = *m_clipboardViewModel;
     SearchViewModel &search = *m_searchViewModel;
     Notifications &notifications = *m_notifications;
+    // The windows are built on first use, long after this constructor: what they
+    // take must outlive it (the platform given here is a caller's temporary).
+    const ShellPlatform &services = m_platform;
     WindowManager::Contents contents;
     const BundleResources &resources = *m_bundleResources;
-    contents.makeGettingStarted = [this, &settings, &platform, &resources](WindowManager &) {
-        return new GettingStartedView({settings, *this, platform.loginItem, platform.eventPostingAccess,
-                                       platform.alerts, platform.workspace, m_permissionRequestState, resources,
+    contents.makeGettingStarted = [this, &settings, &services, &resources](WindowManager &) {
+        return new GettingStartedView({settings, *this, services.loginItem, services.eventPostingAccess,
+                                       services.alerts, services.workspace, m_permissionRequestState, resources,
                                        QString(ResourceNames::AppIcon)});
     };
     ImageCache &imageCache = *m_imageCache;
-    CompositorProbe &compositorProbe = platform.compositorProbe;
+    CompositorProbe &compositorProbe = services.compositorProbe;
     contents.makeAppView = [&history, &search, &settings, &imageCache, &compositorProbe](WindowManager &manager) {
         auto *view = new AppView({history, search, settings, imageCache, manager});
         // Before its native window exists: translucency is chosen when it is made.
         VisualEffectView::prepareWindow(view, compositorProbe);
         return view;
     };
-    const ShellPlatform &services = m_platform;
     const SystemAppBridge &bridge = *m_appBridge;
     contents.makeSettingsWindow = [&settings, &services, &history, &notifications, &bridge,
                                    &imageCache](WindowManager &) {
@@ -183,6 +186,9 @@ void Quobble::start()
         m_platform.updater.start();
         if (!m_settings->get(SettingsKeys::persistHistory))
             (void)m_clipboardViewModel->deleteAllItems(); // a failure has said so in its own line
+        // With the tray item up, the history window is built while the user has
+        // not asked for it yet; the hot key then only shows it.
+        QTimer::singleShot(0, m_windowManager.get(), &WindowManager::prepareAppWindow);
     }
     if (m_qaLines)
         diagnostics::line(QStringLiteral("ready t=%1").arg(monotonicNs()));

@@ -30,6 +30,8 @@ class WindowManagerForwarder;
 // declared (each gets only those built before it), and started by start(): at
 // the first launch the Getting Started window alone, otherwise the running
 // program (tray item, clipboard poll, the show-history hot key, update checks).
+// No window is built with them: each is built when first needed, the history
+// window on the turn of the loop after the tray item shows.
 //
 // Built after QApplication and destroyed before it, by main. Tests build it on
 // the in-memory platform.

@@ -40,8 +40,6 @@ template <typename Window>
 std::unique_ptr<Window> made(const std::function<Window *(WindowManager &)> &make, WindowManager &manager,
                              const char *what)
 {
-    if (!make)
-        diagnostics::fatalError(QStringLiteral("the window manager needs a ") + QLatin1StringView(what));
     std::unique_ptr<Window> window(make(manager));
     if (!window)
         diagnostics::fatalError(QStringLiteral("no window made for the ") + QLatin1StringView(what));
@@ -49,6 +47,12 @@ std::unique_ptr<Window> made(const std::function<Window *(WindowManager &)> &mak
     // every visible window; none refuses it.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     return window;
+}
+
+// A window not built yet is not on screen.
+bool isShown(const QWidget *window)
+{
+    return window && window->isVisible();
 }
 
 } // namespace
@@ -62,44 +66,21 @@ WindowManager::WindowManager(const Collaborators &collaborators, QObject *parent
     , m_windowSystem(collaborators.windowSystem)
     , m_isHotKeyHeld(collaborators.isHotKeyHeld)
     , m_quitApp(collaborators.quitApp)
+    , m_contents(collaborators.contents)
 {
-    const Contents &contents = collaborators.contents;
+    // A missing content is a wiring fault: it shows at the start, not at a first show.
+    const Contents &contents = m_contents;
+    if (!contents.makeGettingStarted || !contents.makeAppView || !contents.makeSettingsWindow || !contents.makeAbout
+        || !contents.makePreview)
+        diagnostics::fatalError(QStringLiteral("the window manager needs the contents of its five windows"));
     m_previewVisibility = std::make_unique<WindowVisibility>();
 
-    m_gettingStartedWindow = made(contents.makeGettingStarted, *this, "Getting Started window");
-    m_gettingStartedWindow->setWindowFlags(Qt::Window);
-    m_gettingStartedWindow->setWindowTitle(gettingStartedWindowTitle);
-    m_gettingStartedWindow->resize(gettingStartedSize);
-
-    m_appWindow = made(contents.makeAppView, *this, "history window");
-    m_appWindow->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    m_appWindow->setWindowTitle(appWindowTitle);
-    m_appWindow->resize(appWindowSize);
-
-    m_settingsWindow = made(contents.makeSettingsWindow, *this, "settings window");
-
-    m_aboutWindow = made(contents.makeAbout, *this, "About window");
-    m_aboutWindow->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    m_aboutWindow->setWindowTitle(aboutWindowTitle);
-    m_aboutWindow->setFixedSize(aboutSize);
-
-    m_previewWindow = std::make_unique<PreviewWindow>();
-    m_previewWindow->setWindowTitle(previewWindowTitle);
-    if (!contents.makePreview)
-        diagnostics::fatalError(QStringLiteral("the window manager needs a preview"));
-    m_previewView = contents.makePreview(*this, *m_previewVisibility);
-    m_previewWindow->setContentView(m_previewView);
-    connect(m_previewWindow.get(), &ObservableWindow::visibilityChanged, m_previewVisibility.get(),
-            &WindowVisibility::setVisible);
-
-    m_appWindow->installEventFilter(this);
-    m_appWindow->searchField()->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive)
             applicationDidResignActive();
     });
 
-    // Last: no key reaches the manager before its windows exist.
+    // Last: no key reaches the manager before it is ready.
     installEventMonitor();
 }
 
@@ -108,19 +89,95 @@ WindowManager::~WindowManager()
     removeEventMonitor();
 }
 
+GettingStartedView *WindowManager::gettingStartedWindow()
+{
+    if (!m_gettingStartedWindow) {
+        m_gettingStartedWindow = made(m_contents.makeGettingStarted, *this, "Getting Started window");
+        m_gettingStartedWindow->setWindowFlags(Qt::Window);
+        m_gettingStartedWindow->setWindowTitle(gettingStartedWindowTitle);
+        m_gettingStartedWindow->resize(gettingStartedSize);
+    }
+    return m_gettingStartedWindow.get();
+}
+
+AppView *WindowManager::appWindow()
+{
+    buildAppWindow();
+    return m_appWindow.get();
+}
+
+SettingsWindow *WindowManager::settingsWindow()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = made(m_contents.makeSettingsWindow, *this, "settings window");
+    return m_settingsWindow.get();
+}
+
+QWidget *WindowManager::aboutWindow()
+{
+    if (!m_aboutWindow) {
+        m_aboutWindow = made(m_contents.makeAbout, *this, "About window");
+        m_aboutWindow->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        m_aboutWindow->setWindowTitle(aboutWindowTitle);
+        m_aboutWindow->setFixedSize(aboutSize);
+    }
+    return m_aboutWindow.get();
+}
+
+PreviewWindow *WindowManager::previewWindow()
+{
+    buildAppWindow();
+    return m_previewWindow.get();
+}
+
+PreviewView *WindowManager::previewView()
+{
+    buildAppWindow();
+    return m_previewView;
+}
+
+void WindowManager::prepareAppWindow()
+{
+    buildAppWindow();
+}
+
+// The preview goes with the history window: it opens itself beside it when an
+// entry is chosen, from the history window's first show on.
+void WindowManager::buildAppWindow()
+{
+    if (m_appWindow)
+        return;
+    m_appWindow = made(m_contents.makeAppView, *this, "history window");
+    m_appWindow->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_appWindow->setWindowTitle(appWindowTitle);
+    m_appWindow->resize(appWindowSize);
+
+    m_previewWindow = std::make_unique<PreviewWindow>();
+    m_previewWindow->setWindowTitle(previewWindowTitle);
+    m_previewView = m_contents.makePreview(*this, *m_previewVisibility);
+    if (!m_previewView)
+        diagnostics::fatalError(QStringLiteral("no window made for the preview"));
+    m_previewWindow->setContentView(m_previewView);
+    connect(m_previewWindow.get(), &ObservableWindow::visibilityChanged, m_previewVisibility.get(),
+            &WindowVisibility::setVisible);
+
+    m_appWindow->installEventFilter(this);
+    m_appWindow->searchField()->installEventFilter(this);
+}
+
 bool WindowManager::isAnyOtherWindowVisible() const
 {
-    return m_settingsWindow->isVisible() || m_gettingStartedWindow->isVisible() || m_aboutWindow->isVisible();
+    return isShown(m_settingsWindow.get()) || isShown(m_gettingStartedWindow.get()) || isShown(m_aboutWindow.get());
 }
 
 bool WindowManager::isAppWindowVisible() const
 {
-    return m_appWindow->isVisible();
+    return isShown(m_appWindow.get());
 }
 
 void WindowManager::toggleAppWindow()
 {
-    if (!m_appWindow->isVisible())
+    if (!isAppWindowVisible())
         showAppWindow();
     else
         hideAppWindow();
@@ -128,10 +185,12 @@ void WindowManager::toggleAppWindow()
 
 void WindowManager::showAppWindow()
 {
-    if (m_appWindow->isVisible() || m_showPending)
+    if (isAppWindowVisible() || m_showPending)
         return;
-    m_settingsWindow->close();
-    m_aboutWindow->close();
+    if (m_settingsWindow)
+        m_settingsWindow->close();
+    if (m_aboutWindow)
+        m_aboutWindow->close();
     // The window the user works in now receives the paste; our own windows never replace it.
     m_pasteTarget.recordActiveWindow();
     m_showPending = true;
@@ -142,6 +201,7 @@ void WindowManager::showAppWindow()
 void WindowManager::presentAppWindow()
 {
     m_showPending = false;
+    buildAppWindow();
     if (m_appWindow->isVisible())
         return;
     m_searchViewModel.setSearchTerm(QString());
@@ -166,10 +226,13 @@ void WindowManager::hideAppWindow()
 
 void WindowManager::putAway(FocusBack focusBack)
 {
-    m_previewWindow->hide(); // slides away
-    m_appWindow->hide();
-    m_settingsWindow->hide();
-    m_aboutWindow->hide();
+    if (m_previewWindow)
+        m_previewWindow->hide(); // slides away
+    for (QWidget *window : {static_cast<QWidget *>(m_appWindow.get()), static_cast<QWidget *>(m_settingsWindow.get()),
+                            m_aboutWindow.get()}) {
+        if (window)
+            window->hide();
+    }
     // Getting Started stays: at the first launch it is the only way on (no tray,
     // no hot key yet). A paste made while another application is active goes to
     // that one, so it is recorded here too.
@@ -178,16 +241,18 @@ void WindowManager::putAway(FocusBack focusBack)
         m_pasteTarget.restoreFocus();
 }
 
-void WindowManager::hidePreviewAtOnce()
+void WindowManager::hideHistoryAtOnce()
 {
-    m_previewWindow->QWidget::hide();
+    if (m_appWindow)
+        m_appWindow->hide();
+    if (m_previewWindow)
+        m_previewWindow->QWidget::hide();
 }
 
 void WindowManager::showSettingsWindow(bool showAppearance)
 {
-    m_appWindow->hide();
-    hidePreviewAtOnce();
-    m_settingsWindow->prepareToShow(showAppearance ? std::optional<QString>(QString(SettingsPaneId::appearance))
+    hideHistoryAtOnce();
+    settingsWindow()->prepareToShow(showAppearance ? std::optional<QString>(QString(SettingsPaneId::appearance))
                                                    : std::nullopt);
     prepareShow(m_settingsWindow.get());
     m_settingsWindow->show();
@@ -196,9 +261,8 @@ void WindowManager::showSettingsWindow(bool showAppearance)
 
 void WindowManager::showAboutWindow()
 {
-    m_appWindow->hide();
-    hidePreviewAtOnce();
-    centre(m_aboutWindow.get());
+    hideHistoryAtOnce();
+    centre(aboutWindow());
     prepareShow(m_aboutWindow.get());
     m_aboutWindow->show();
     activate(m_aboutWindow.get());
@@ -212,7 +276,7 @@ void WindowManager::quitApp()
 
 void WindowManager::togglePreviewWindow()
 {
-    if (m_previewWindow->isVisible())
+    if (isShown(m_previewWindow.get()))
         m_previewWindow->hide();
     else
         showPreviewWindow();
@@ -220,7 +284,7 @@ void WindowManager::togglePreviewWindow()
 
 void WindowManager::showPreviewWindow()
 {
-    if (!m_appWindow->isVisible() || m_previewWindow->isVisible())
+    if (!isAppWindowVisible() || m_previewWindow->isVisible())
         return;
     prepareShow(m_previewWindow.get());
     m_previewWindow->show(m_appWindow.get(), previewGap);
@@ -228,14 +292,15 @@ void WindowManager::showPreviewWindow()
 
 void WindowManager::showGettingStartedWindow()
 {
-    centre(m_gettingStartedWindow.get());
+    centre(gettingStartedWindow());
     m_gettingStartedWindow->show();
     activate(m_gettingStartedWindow.get());
 }
 
 void WindowManager::closeGettingStartedWindow()
 {
-    m_gettingStartedWindow->close();
+    if (m_gettingStartedWindow)
+        m_gettingStartedWindow->close();
 }
 
 void WindowManager::applicationDidResignActive()
@@ -246,13 +311,13 @@ void WindowManager::applicationDidResignActive()
         return;
     // A show in progress: the focus left a window the show closed, and the history
     // window has not received it yet (the desktop takes a moment to grant it).
-    const bool activationOutstanding = m_activationRequested.isValid() && !m_appWindow->isActiveWindow()
+    const bool activationOutstanding = m_activationRequested.isValid() && m_appWindow && !m_appWindow->isActiveWindow()
                                        && m_activationRequested.elapsed() < m_activationGraceMs;
     if (m_showPending || activationOutstanding)
         return;
     if (isAnyOtherWindowVisible())
         return;
-    if (!m_appWindow->isVisible() && !m_previewWindow->isVisible())
+    if (!isShown(m_appWindow.get()) && !isShown(m_previewWindow.get()))
         return;
     // The user chose another window: the focus stays there.
     putAway(FocusBack::no);
@@ -260,7 +325,7 @@ void WindowManager::applicationDidResignActive()
 
 bool WindowManager::isHistoryWindow(QWindow *window) const
 {
-    if (!window)
+    if (!window || !m_appWindow)
         return false;
     return window == m_appWindow->windowHandle() || window == m_previewWindow->windowHandle();
 }
@@ -273,7 +338,7 @@ bool WindowManager::isOwnWindow(QWindow *window) const
                                                      m_settingsWindow.get(), m_aboutWindow.get(),
                                                      m_previewWindow.get()};
     for (const QWidget *widget : own) {
-        if (widget->windowHandle() == window)
+        if (widget && widget->windowHandle() == window)
             return true;
     }
     return false;
@@ -290,7 +355,7 @@ bool WindowManager::handleAction(KeyAction action, const KeyEvent &, QWindow *wi
         return false;
     if (action == KeyAction::escape) {
         // At the first launch Escape in Getting Started quits.
-        if (m_gettingStartedWindow->handleEscape(window))
+        if (m_gettingStartedWindow && m_gettingStartedWindow->handleEscape(window))
             return true;
         hideAppWindow();
         return true;
@@ -329,6 +394,8 @@ void WindowManager::centre(QWidget *window)
 
 bool WindowManager::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_appWindow)
+        return BaseEventManager::eventFilter(watched, event);
     if (watched == m_appWindow.get() && event->type() == QEvent::WindowActivate)
         m_activationRequested.invalidate();
     // The field takes Ctrl+C as its own key (it overrides shortcuts), so it arrives as a press.

@@ -30,7 +30,9 @@ class WindowVisibility;
 // Every window of the program and what the hot key, the status menu, the keys,
 // the paste and the loss of focus do with them: the floating history window
 // (shown, hidden, toggled), the preview beside it, settings, About and Getting
-// Started. Each window is built once, hidden; closing one only hides it.
+// Started. Each window is built once, hidden, the first time it is needed (the
+// history window and the preview together), so a start builds no widget tree;
+// closing one only hides it.
 //
 // On X11 the history and preview windows stay out of the taskbar (asked again on
 // every show: window managers forget it), the history window is brought up with
@@ -89,12 +91,17 @@ public:
     explicit WindowManager(const Collaborators &collaborators, QObject *parent = nullptr);
     ~WindowManager() override;
 
-    GettingStartedView *gettingStartedWindow() const { return m_gettingStartedWindow.get(); }
-    AppView *appWindow() const { return m_appWindow.get(); }
-    SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
-    QWidget *aboutWindow() const { return m_aboutWindow.get(); }
-    PreviewWindow *previewWindow() const { return m_previewWindow.get(); }
-    PreviewView *previewView() const { return m_previewView; }
+    // The windows, each built here when it does not exist yet.
+    GettingStartedView *gettingStartedWindow();
+    AppView *appWindow();
+    SettingsWindow *settingsWindow();
+    QWidget *aboutWindow();
+    PreviewWindow *previewWindow();
+    PreviewView *previewView();
+
+    // Builds the history window and its preview, hidden, if they are not built
+    // yet: their first show then only shows them.
+    void prepareAppWindow();
 
     // Whether settings, Getting Started or About is on screen (history and preview do not count).
     bool isAnyOtherWindowVisible() const;
@@ -135,9 +142,11 @@ protected:
 private:
     enum class FocusBack { no, yes };
 
+    void buildAppWindow();
     void putAway(FocusBack focusBack);
     void presentAppWindow();
-    void hidePreviewAtOnce();
+    // The history window and the preview out at once, without the slide.
+    void hideHistoryAtOnce();
     void prepareShow(QWidget *window);
     void activate(QWidget *window);
     bool isOwnWindow(QWindow *window) const;
@@ -152,9 +161,10 @@ private:
     WindowSystem &m_windowSystem;
     std::function<bool()> m_isHotKeyHeld;
     std::function<void()> m_quitApp;
+    Contents m_contents;
 
-    // Declared in the order they are built; the preview, which reads the
-    // history window's place, goes first.
+    // Declared in the order they are built when all are; the preview, which
+    // reads the history window's place, goes first. Null until first needed.
     std::unique_ptr<WindowVisibility> m_previewVisibility;
     std::unique_ptr<GettingStartedView> m_gettingStartedWindow;
     std::unique_ptr<AppView> m_appWindow;

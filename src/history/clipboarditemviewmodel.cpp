@@ -93,6 +93,7 @@ ClipboardItemViewModel::ClipboardItemViewModel(ClipboardItemPtr item, const Serv
     : m_clipboard(services.clipboard)
     , m_settings(services.settings)
     , m_context(services.context)
+    , m_snipwiseManager(services.snipwiseManager)
     , m_id(QUuid::createUuid())
     , m_item(std::move(item))
 {
@@ -116,8 +117,6 @@ ClipboardItemViewModel::ClipboardItemViewModel(ClipboardItemPtr item, const Serv
         if (const std::optional<ApplicationBundle> bundle = services.workspace.bundleAt(*bundleURL))
             m_sourceAppName = bundle->displayName;
     }
-
-    m_snipwiseResults = services.snipwiseManager.detect(m_text);
 }
 
 ClipboardItemViewModel::~ClipboardItemViewModel()
@@ -129,6 +128,13 @@ ClipboardItemViewModel::~ClipboardItemViewModel()
 bool ClipboardItemViewModel::isFileURL() const
 {
     return m_fileURL.has_value();
+}
+
+const std::vector<SnipwiseDetectionResult> &ClipboardItemViewModel::snipwiseResults() const
+{
+    if (!m_snipwiseResults)
+        m_snipwiseResults = m_snipwiseManager.detect(m_text);
+    return *m_snipwiseResults;
 }
 
 bool ClipboardItemViewModel::isImage() const

@@ -75,7 +75,9 @@ public:
     std::optional<std::optional<QColor>> knownImageColor() const { return m_imageColor; }
     void setImageColor(const std::optional<QColor> &color) { m_imageColor = color; }
     bool isFileURL() const;
-    const std::vector<SnipwiseDetectionResult> &snipwiseResults() const { return m_snipwiseResults; }
+    // What the recognisers find in the text, on first use: a start loads every
+    // entry, but only the rows shown and the preview ask.
+    const std::vector<SnipwiseDetectionResult> &snipwiseResults() const;
 
     // Writes the entry back (plain text alone or every representation), pastes it
     // into the application the user works in, and counts the paste.
@@ -106,14 +108,15 @@ private:
     ClipboardManaging &m_clipboard;
     const Settings &m_settings;
     ModelContext &m_context;
+    const SnipwiseManager &m_snipwiseManager;
     const QUuid m_id;
     const ClipboardItemPtr m_item;
     QString m_text;
     std::optional<QString> m_sourceAppName;
     std::optional<QUrl> m_fileURL;
-    std::vector<SnipwiseDetectionResult> m_snipwiseResults;
 
     // Computed on first use and kept: unset, or the value (which may be "none").
+    mutable std::optional<std::vector<SnipwiseDetectionResult>> m_snipwiseResults;
     mutable std::optional<bool> m_isImage;
     mutable std::optional<std::optional<QColor>> m_imageColor;
     mutable std::optional<QString> m_subtitle;

@@ -235,7 +235,11 @@ private slots:
         const auto model = fixture.make(data);
         QCOMPARE(model->text(), text);
         QCOMPARE(model->isFileURL(), isFileURL);
-        // The recognisers ran once, at construction, over that text.
+        // The recognisers run over that text at the first ask, once: a start
+        // that loads every entry does not run them over all.
+        QVERIFY(fixture.detected.isEmpty());
+        (void)model->snipwiseResults();
+        (void)model->snipwiseResults();
         QCOMPARE(fixture.detected, QStringList{text});
     }
 
