@@ -94,6 +94,12 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
     m_clipboardManager = std::make_unique<ClipboardManager>(
         *m_permissionsManager, *m_bundleProvider, *m_contextProvider, platform.pasteboard, *m_pasteboards,
         *m_settings, *m_notifications, pasteServices, platform.arguments);
+    m_statusBarManager = std::make_unique<StatusBarManager>(*m_windowManagerForwarder, platform.updater,
+                                                            platform.statusItem, *m_settings, *m_notifications);
+    // The store is open (a store that fails has ended the program with its alert):
+    // the tray item shows now, and docks while the history loads.
+    if (!m_settings->get(SettingsKeys::firstLaunch))
+        m_statusBarManager->setupStatusBar();
     m_imageCache = std::make_unique<ImageCache>(platform.workspace);
     m_searchViewModel = std::make_unique<SearchViewModel>(*m_settings);
     m_searchManager = std::make_unique<SearchManager>(*m_settings);
@@ -154,8 +160,6 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
         platform.isHotKeyHeld, [this] { quitApp(); }, contents});
     m_windowManagerForwarder->setTarget(m_windowManager.get());
 
-    m_statusBarManager = std::make_unique<StatusBarManager>(*m_windowManager, platform.updater, platform.statusItem,
-                                                            settings, notifications);
     m_audioManager = std::make_unique<AudioManager>(notifications, settings, platform.soundPlayer);
 }
 
@@ -181,6 +185,7 @@ void Quobble::start()
     } else if (!m_running) {
         m_running = true;
         m_windowManager->setAccessory(true);
+        // Shown with the container already, unless this start ends Getting Started.
         m_statusBarManager->setupStatusBar();
         startServices();
         m_platform.updater.start();

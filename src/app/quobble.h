@@ -30,8 +30,9 @@ class WindowManagerForwarder;
 // declared (each gets only those built before it), and started by start(): at
 // the first launch the Getting Started window alone, otherwise the running
 // program (tray item, clipboard poll, the show-history hot key, update checks).
-// No window is built with them: each is built when first needed, the history
-// window on the turn of the loop after the tray item shows.
+// A normal launch shows the tray item while they are built, once the store is
+// open. No window is built with them: each is built when first needed, the
+// history window on the turn of the loop after the start.
 //
 // Built after QApplication and destroyed before it, by main. Tests build it on
 // the in-memory platform.
@@ -100,11 +101,14 @@ private:
     std::unique_ptr<ContextProvider> m_contextProvider;
     std::unique_ptr<MemoryPasteboardRegistry> m_pasteboards;
     std::unique_ptr<ClipboardManager> m_clipboardManager;
+    // The tray item as soon as the store is open (it asks the window manager
+    // through its forwarder): the history loads and the windows are set up
+    // behind it.
+    std::unique_ptr<StatusBarManager> m_statusBarManager;
     std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<SearchViewModel> m_searchViewModel;
     std::unique_ptr<SearchManager> m_searchManager;
     std::unique_ptr<ClipboardViewModel> m_clipboardViewModel;
     std::unique_ptr<WindowManager> m_windowManager;
-    std::unique_ptr<StatusBarManager> m_statusBarManager;
     std::unique_ptr<AudioManager> m_audioManager;
 };
