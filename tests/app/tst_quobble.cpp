@@ -20,6 +20,18 @@ namespace {
 
 const QString activate = QLatin1StringView(HotKeyNames::activate.name);
 
+// A store that tells when the history is read from it.
+struct LoadWatchingStore : MemoryModelContext
+{
+    std::function<void()> onFetchAll;
+    Result<QList<ClipboardItemPtr>> fetchAll() override
+    {
+        if (onFetchAll)
+            onFetchAll();
+        return MemoryModelContext::fetchAll();
+    }
+};
+
 } // namespace
 
 class TestQuobble : public QObject
@@ -66,6 +78,49 @@ private slots:
         QTest::qWait(0);
         QCoreApplication::processEvents();
         QCOMPARE(rig.windows().appWindow()->isVisible(), running);
+    }
+
+    // The tray item of a normal launch is up before the history loads; no window
+    // is built with the container. The history window and its preview follow the
+    // start, the other windows their first show.
+    void trayBeforeTheHistoryAndWindowsWhenNeeded_data() { firstLaunchAgainstRunning_data(); }
+    void trayBeforeTheHistoryAndWindowsWhenNeeded()
+    {
+        QFETCH(bool, firstLaunch);
+        QuobbleRig rig;
+        auto store = std::make_unique<LoadWatchingStore>();
+        int traysShownAtLoad = -1;
+        store->onFetchAll = [&] { traysShownAtLoad = rig.statusItem.shows; };
+        rig.pendingStore = std::move(store);
+        rig.setPersistHistory(true);
+        rig.storeText(QStringLiteral("older"));
+        rig.storeText(QStringLiteral("newer"));
+        rig.setFirstLaunch(firstLaunch);
+        rig.build();
+        QCOMPARE(traysShownAtLoad, firstLaunch ? 0 : 1);
+        QCOMPARE(rig.quobble->clipboardViewModel().items().size(), 2);
+        QCOMPARE(QuobbleRig::builtWindows(), QStringList());
+
+        rig.quobble->start();
+        QCOMPARE(rig.statusItem.shows, firstLaunch ? 0 : 1);
+        if (firstLaunch) {
+            QCOMPARE(QuobbleRig::builtWindows(), QStringList{QStringLiteral("GettingStartedView")});
+            return;
+        }
+        QTRY_COMPARE(QuobbleRig::builtWindows(), (QStringList{QStringLiteral("AppView"), QStringLiteral("PreviewWindow")}));
+        QVERIFY(!rig.windows().isAppWindowVisible());
+        QCOMPARE(rig.hotKeys.trigger(activate), 1);
+        QTRY_VERIFY(rig.windows().isAppWindowVisible());
+        QTRY_COMPARE(rig.history().selectedItem()->text(), QStringLiteral("newer"));
+
+        // The status menu opens a window never built before.
+        for (QAction *action : rig.quobble->statusBarManager().menu()->actions()) {
+            if (action->text() == Strings::text("status_bar_about_button"))
+                action->trigger();
+        }
+        QVERIFY(rig.windows().aboutWindow()->isVisible());
+        QCOMPARE(QuobbleRig::builtWindows(),
+                 (QStringList{QStringLiteral("AboutView"), QStringLiteral("AppView"), QStringLiteral("PreviewWindow")}));
     }
 
     void copiesAreRecordedOnlyWhenRunning_data() { firstLaunchAgainstRunning_data(); }

@@ -5,6 +5,8 @@
 #include "support/quobblerig.h"
 
 #include "history/appview.h"
+#include "history/clipboardlistmodel.h"
+#include "history/clipboardview.h"
 #include "history/searchviewmodel.h"
 #include "preview/fadingtextview.h"
 #include "preview/previewcontentview.h"
@@ -91,6 +93,41 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(activated.size(), 1);
         QCOMPARE(rig.pasteTarget.recordings(), 1);
+    }
+
+    // Windows are built at their first show (here with no start, so nothing is
+    // built ahead) and show what is there at that moment.
+    void windowsBuiltAtTheirFirstShowShowTheirContent()
+    {
+        QuobbleRig rig;
+        rig.setPersistHistory(true);
+        rig.storeText(QStringLiteral("older"));
+        rig.storeText(QStringLiteral("newer"));
+        rig.build();
+        QCOMPARE(QuobbleRig::builtWindows(), QStringList());
+        // Nothing built is nothing shown: asking and putting away build nothing.
+        QVERIFY(!rig.windows().isAppWindowVisible());
+        QVERIFY(!rig.windows().isAnyOtherWindowVisible());
+        rig.windows().hideAppWindow();
+        rig.windows().togglePreviewWindow();
+        rig.windows().applicationDidResignActive();
+        QCOMPARE(QuobbleRig::builtWindows(), QStringList());
+
+        QVERIFY(rig.showHistory());
+        const ClipboardListModel *rows = rig.windows().appWindow()->clipboardView()->model();
+        QTRY_COMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->resultAt(0).item->text(), QStringLiteral("newer"));
+        QTRY_COMPARE(rig.history().selectedItem()->text(), QStringLiteral("newer"));
+        rig.windows().togglePreviewWindow();
+        QVERIFY(rig.windows().previewWindow()->isVisible());
+        QTRY_VERIFY(rig.windows().previewView()->findChild<PreviewContentView *>());
+
+        rig.windows().showSettingsWindow(true);
+        QVERIFY(rig.windows().settingsWindow()->isVisible());
+        QCOMPARE(rig.windows().settingsWindow()->selectedPane(), QStringLiteral("appearance"));
+        QVERIFY(!rig.windows().isAppWindowVisible());
+        QCOMPARE(QuobbleRig::builtWindows(), (QStringList{QStringLiteral("AppView"), QStringLiteral("PreviewWindow"),
+                                                          QStringLiteral("SettingsWindow")}));
     }
 
     void everyShowKeepsTheFloatingWindowsOutOfTheTaskbar()

@@ -39,6 +39,7 @@
 #include "vocabulary/clipboarditem.h"
 #include "vocabulary/pasteboardtype.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QTest>
 #include <memory>
@@ -132,6 +133,22 @@ struct QuobbleRig
     {
         windows().showAppWindow();
         return QTest::qWaitFor([this] { return windows().appWindow()->isVisible(); });
+    }
+
+    // The program's windows that exist (built, shown or not), by class, sorted.
+    static QStringList builtWindows()
+    {
+        static const QStringList ours{QStringLiteral("AboutView"), QStringLiteral("AppView"),
+                                      QStringLiteral("GettingStartedView"), QStringLiteral("PreviewWindow"),
+                                      QStringLiteral("SettingsWindow")};
+        QStringList built;
+        for (const QWidget *widget : QApplication::topLevelWidgets()) {
+            const QString name = QString::fromLatin1(widget->metaObject()->className());
+            if (ours.contains(name))
+                built.append(name);
+        }
+        built.sort();
+        return built;
     }
 
     // A copy by another application, as the poll sees it.
