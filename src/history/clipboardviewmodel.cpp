@@ -130,6 +130,7 @@ void ClipboardViewModel::receiveSearchTerm(const QString &term)
 {
     trace(searchTermLabel, QStringLiteral("receive value"));
     m_searchTerm = term;
+    m_awaitingTermResults = true;
     refreshFilteredItems();
 }
 
@@ -138,7 +139,7 @@ void ClipboardViewModel::registerQuickPasteHotKeys()
     // The setting first, so that a name the user never turned on takes no keys at all.
     applyQuickPaste();
     for (int i = 0; i < int(HotKeyNames::quickPasteNames.size()); ++i)
-        m_hotKeys.onKeyUp(quickPasteName(i), this, [this, i] { pasteItem(i); });
+        m_hotKeys.onKeyUp(quickPasteName(i), this, [this, i] { queueKeyWork(true, [this, i] { pasteItem(i); }); });
     connect(&m_settings, &Settings::changed, this, [this](const QString &key) {
         if (key == SettingsKeys::quickPaste.key())
             applyQuickPaste();
@@ -360,6 +361,17 @@ void ClipboardViewModel::deliverResults(ClipboardSearchResults results)
     results.removeIf([&listed](const ClipboardSearchResult &result) { return !listed.contains(result.item.get()); });
 
     setFilteredItems(std::move(results));
+    selectFirstResultWhenNew();
+
+    // Any delivery after a term was received carries that term: each refresh drops the one before.
+    m_awaitingTermResults = false;
+    runKeyWork();
+}
+
+// --- Selection ---
+
+void ClipboardViewModel::selectFirstResultWhenNew()
+{
     const ClipboardItemViewModelPtr first = m_filteredItems.isEmpty() ? nullptr : m_filteredItems.first().item;
     if (!first && !m_selectedItem)
         return;
@@ -367,8 +379,6 @@ void ClipboardViewModel::deliverResults(ClipboardSearchResults results)
         return;
     setSelectedItem(first);
 }
-
-// --- Selection ---
 
 bool ClipboardViewModel::isListed(const ClipboardItemViewModelPtr &item) const
 {
@@ -467,6 +477,34 @@ void ClipboardViewModel::deleteSelectedItemAndNotify()
 
 // --- Keys ---
 
+void ClipboardViewModel::postKeyWork(bool needsTypedTerm, std::function<void()> work)
+{
+    // Dropped with the model.
+    QMetaObject::invokeMethod(
+        this, [this, needsTypedTerm, work = std::move(work)] { queueKeyWork(needsTypedTerm, work); },
+        Qt::QueuedConnection);
+}
+
+void ClipboardViewModel::queueKeyWork(bool needsTypedTerm, std::function<void()> work)
+{
+    m_keyWork.append({needsTypedTerm, std::move(work)});
+    runKeyWork();
+}
+
+void ClipboardViewModel::runKeyWork()
+{
+    while (!m_keyWork.isEmpty()) {
+        if (m_keyWork.constFirst().needsTypedTerm) {
+            // Return right after typing means the first result of what was typed,
+            // not of the term before it; so do Down, Up and Ctrl+Backspace.
+            m_searchViewModel.deliverPendingTerm(); // received at once: the search starts now
+            if (m_awaitingTermResults)
+                return; // deliverResults comes back here
+        }
+        m_keyWork.takeFirst().run();
+    }
+}
+
 bool ClipboardViewModel::recordOptionKeys(const KeyEvent &event)
 {
     // The key events' Option flag says whether either Option key is down after the
@@ -507,7 +545,7 @@ bool ClipboardViewModel::handleAction(KeyAction action, const KeyEvent &event, Q
         // or the next paste in the history would invert the formatting. Only a release
         // counts here; the event itself goes on to that window.
         if (action == KeyAction::optionChanged && !leftOptionDown)
-            QMetaObject::invokeMethod(this, [this] { updateOptionPressed(0); }, Qt::QueuedConnection);
+            postKeyWork(false, [this] { updateOptionPressed(0); });
         return false;
     }
 
@@ -516,23 +554,23 @@ bool ClipboardViewModel::handleAction(KeyAction action, const KeyEvent &event, Q
     case KeyAction::paste: {
         const int digit = event.hasFlag(KeyEvent::commandFlag) ? digitIndexForKeyCode(event.keyCode) : -1;
         if (digit >= 0)
-            QMetaObject::invokeMethod(this, [this, digit] { pasteDigitItem(digit); }, Qt::QueuedConnection);
+            postKeyWork(true, [this, digit] { pasteDigitItem(digit); });
         else
-            QMetaObject::invokeMethod(this, [this] { pasteSelectedItem(); }, Qt::QueuedConnection);
+            postKeyWork(true, [this] { pasteSelectedItem(); });
         break;
     }
     case KeyAction::delete_:
-        QMetaObject::invokeMethod(this, [this] { deleteSelectedItemAndNotify(); }, Qt::QueuedConnection);
+        postKeyWork(true, [this] { deleteSelectedItemAndNotify(); });
         break;
     case KeyAction::down:
-        QMetaObject::invokeMethod(this, [this] { selectNextItem(); }, Qt::QueuedConnection);
+        postKeyWork(true, [this] { selectNextItem(); });
         break;
     case KeyAction::up:
-        QMetaObject::invokeMethod(this, [this] { selectPreviousItem(); }, Qt::QueuedConnection);
+        postKeyWork(true, [this] { selectPreviousItem(); });
         break;
     case KeyAction::optionChanged: {
         const uint32_t flags = leftOptionDown ? KeyEvent::optionFlag : 0;
-        QMetaObject::invokeMethod(this, [this, flags] { updateOptionPressed(flags); }, Qt::QueuedConnection);
+        postKeyWork(false, [this, flags] { updateOptionPressed(flags); });
         break;
     }
     default:

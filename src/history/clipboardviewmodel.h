@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class ClipboardManaging;
@@ -124,6 +125,16 @@ private:
     void applyQuickPaste();
     void receiveSearchTerm(const QString &term);
     void deliverResults(ClipboardSearchResults results);
+    // After a search: the first result becomes the selection unless it is the selection already.
+    void selectFirstResultWhenNew();
+    // Key work runs in the order of its keys. Work on the results (paste, move,
+    // delete) acts on the results of what was typed before its key: a term still in
+    // the debounce's wait is delivered at once, and the work (with the keys after
+    // it) waits until that term's results have arrived.
+    void queueKeyWork(bool needsTypedTerm, std::function<void()> work);
+    // The same, from a later turn of the event loop.
+    void postKeyWork(bool needsTypedTerm, std::function<void()> work);
+    void runKeyWork();
     // Left Option's state from a modifier change of either Option key.
     bool recordOptionKeys(const KeyEvent &event);
 
@@ -160,6 +171,14 @@ private:
     // Replaced entries still stored, waiting for their successor (see removeItem).
     QList<ClipboardItemPtr> m_replaced;
     QString m_searchTerm;
+    // A term has been received and its search has not delivered yet.
+    bool m_awaitingTermResults = false;
+    struct KeyWork
+    {
+        bool needsTypedTerm = false;
+        std::function<void()> run;
+    };
+    QList<KeyWork> m_keyWork;
     ClipboardSearchResults m_filteredItems;
     ClipboardItemViewModelPtr m_selectedItem;
     bool m_isOptionPressed = false;

@@ -57,7 +57,7 @@ void SearchViewModel::setupDebounce()
     // A new pipeline takes the current term at once; nothing came before it.
     m_lastSeen = m_searchTerm;
     m_pending = m_searchTerm;
-    m_timer->start(m_intervalMs);
+    startWait();
 }
 
 void SearchViewModel::receive(const QString &term)
@@ -66,11 +66,26 @@ void SearchViewModel::receive(const QString &term)
         return;
     m_lastSeen = term;
     m_pending = term;
+    startWait();
+}
+
+void SearchViewModel::startWait()
+{
+    m_waiting = true;
     m_timer->start(m_intervalMs);
+}
+
+void SearchViewModel::deliverPendingTerm()
+{
+    if (!m_waiting)
+        return;
+    m_timer->stop();
+    timeout();
 }
 
 void SearchViewModel::timeout()
 {
+    m_waiting = false;
     m_debouncedSearchTerm = m_pending;
     emit debouncedSearchTermChanged(m_debouncedSearchTerm);
 }

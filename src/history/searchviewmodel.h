@@ -39,12 +39,19 @@ public:
     // The interval in use, in milliseconds.
     int debounceIntervalMs() const { return m_intervalMs; }
 
+    // Whether a term is waiting out the debounce.
+    bool hasPendingTerm() const { return m_waiting; }
+    // Ends the wait now and delivers the waiting term; nothing when none waits.
+    // For a key that acts on the results of what was just typed.
+    void deliverPendingTerm();
+
 signals:
     void searchTermChanged(const QString &term);
     void debouncedSearchTermChanged(const QString &term);
 
 private:
     void receive(const QString &term);
+    void startWait();
     void timeout();
 
     Settings &m_settings;
@@ -52,6 +59,7 @@ private:
     QString m_debouncedSearchTerm;
     QString m_lastSeen;  // the debounce's previous value, for dropping repeats
     QString m_pending;   // the value the running wait will deliver
+    bool m_waiting = false;
     std::unique_ptr<DebounceTimer> m_timer;
     int m_intervalMs = 0;
 };

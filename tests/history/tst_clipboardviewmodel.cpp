@@ -4,6 +4,8 @@
 #include "vocabulary/keycodes.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -572,6 +574,95 @@ private slots:
         } else {
             QVERIFY(f.store->log.isEmpty());
         }
+    }
+
+    // A key pressed right after typing acts on the results of what was typed, not
+    // on those of the term before it: a term still waiting out the debounce is
+    // searched at once, and the key's work (and the keys after it) waits for that
+    // search's results, as it does for a search still running.
+    void keysRightAfterTypingActOnTypedTerm_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<bool>("searching"); // the wait is over, the search still runs
+        QTest::addColumn<QStringList>("keys"); // "return", "ctrl+<key code>", "down", "up", "delete", "quick<n>"
+        QTest::addColumn<QStringList>("storeLog"); // a paste updates its entry, a deletion removes it
+        QTest::addColumn<QString>("selected");
+
+        // Before typing: beta 5, beta 4, beta 3, alpha 2, alpha 1, beta 5 selected.
+        // "alpha": alpha 2, alpha 1.
+        const QStringList nothing;
+        QTest::newRow("return") << "alpha" << false << QStringList{"return"} << QStringList{"update alpha 2"} << "alpha 2";
+        QTest::newRow("ctrl+1") << "alpha" << false << QStringList{"ctrl+18"} << QStringList{"update alpha 2"} << "alpha 2";
+        QTest::newRow("ctrl+2") << "alpha" << false << QStringList{"ctrl+19"} << QStringList{"update alpha 1"} << "alpha 2";
+        QTest::newRow("ctrl+3, 2 results") << "alpha" << false << QStringList{"ctrl+20"} << nothing << "alpha 2";
+        QTest::newRow("return, no match") << "zzz" << false << QStringList{"return"} << nothing << "";
+        QTest::newRow("down, return") << "alpha" << false << QStringList{"down", "return"}
+                                      << QStringList{"update alpha 1"} << "alpha 1";
+        QTest::newRow("return, down") << "alpha" << false << QStringList{"return", "down"}
+                                      << QStringList{"update alpha 2"} << "alpha 1";
+        QTest::newRow("up") << "alpha" << false << QStringList{"up"} << nothing << "alpha 1";
+        QTest::newRow("ctrl+delete") << "alpha" << false << QStringList{"delete"} << QStringList{"remove alpha 2"}
+                                     << "alpha 1";
+        QTest::newRow("quick paste 2") << "alpha" << false << QStringList{"quick2"} << QStringList{"update alpha 1"}
+                                       << "alpha 2";
+        QTest::newRow("return, search running") << "alpha" << true << QStringList{"return"}
+                                                << QStringList{"update alpha 2"} << "alpha 2";
+        QTest::newRow("ctrl+2, search running") << "alpha" << true << QStringList{"ctrl+19"}
+                                                << QStringList{"update alpha 1"} << "alpha 2";
+    }
+
+    void keysRightAfterTypingActOnTypedTerm()
+    {
+        QFETCH(QString, term);
+        QFETCH(bool, searching);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, storeLog);
+        QFETCH(QString, selected);
+        // Workers of the searches started once the probe is set wait at their first
+        // entry until let go; a failing check lets them go before the fixture ends.
+        QSemaphore letGo;
+        Fixture f;
+        const auto release = qScopeGuard([&letGo] { letGo.release(); });
+        f.backend.setValue("quickPaste", true);
+        f.storeEntries({"alpha 1", "alpha 2", "beta 3", "beta 4", "beta 5"});
+        f.scope.windows = {&f.historyWindow};
+        f.build();
+        QTRY_COMPARE(f.selectedText(), "beta 5");
+        QVERIFY(f.settle());
+
+        if (searching)
+            f.searchManager.setRowProbe([&letGo](qsizetype) {
+                letGo.acquire();
+                letGo.release();
+            });
+        f.search.setSearchTerm(term);
+        if (searching)
+            QVERIFY(f.debounce->fire());
+        for (const QString &name : std::as_const(keys)) {
+            if (name.startsWith("quick")) {
+                QCOMPARE(f.hotKeys.trigger("quickPaste" + name.mid(5)), 1);
+                continue;
+            }
+            const KeyEvent event = name == "return" ? key(returnKey)
+                : name == "down"                    ? key(downKey)
+                : name == "up"                      ? key(upKey)
+                : name == "delete"                  ? key(deleteKey, command)
+                                                    : key(uint16_t(name.mid(5).toInt()), command);
+            QVERIFY(f.keys.send(event, &f.historyWindow));
+        }
+        if (searching) {
+            // The keys' work has had its turn; the results of the term are still to come.
+            for (int turn = 0; turn < 4; ++turn)
+                QCoreApplication::sendPostedEvents();
+            QVERIFY(f.store->log.isEmpty());
+            letGo.release();
+        }
+        QVERIFY(f.settle());
+        QCOMPARE(f.store->log, storeLog);
+        QVERIFY(!f.debounce->isActive());
+        QCOMPARE(f.model->searchTerm(), term);
+        QCOMPARE(f.clipboard.pasteCalls, storeLog.filter("update").size());
+        QCOMPARE(f.selectedText(), selected);
     }
 
     // Work queued by a key dies with the model.

@@ -94,6 +94,39 @@ private slots:
         QCOMPARE(m.spy.size(), 1);
     }
 
+    // A key that needs the typed term ends the wait: the waiting term is delivered
+    // at once and only once; with nothing waiting, nothing is delivered.
+    void pendingTermDeliveredOnRequest()
+    {
+        Fixture fixture(0.15);
+        SteppedModel m(fixture.settings);
+        QVERIFY(m.model.hasPendingTerm()); // the first build's delivery
+        m.timer->fire();
+        m.spy.clear();
+        QVERIFY(!m.model.hasPendingTerm());
+        m.model.deliverPendingTerm();
+        QCOMPARE(m.spy.size(), 0);
+
+        m.model.setSearchTerm("al");
+        m.model.setSearchTerm("alp");
+        m.timer->advance(100);
+        QVERIFY(m.model.hasPendingTerm());
+        m.model.deliverPendingTerm();
+        QCOMPARE(delivered(m.spy), QStringList{"alp"});
+        QVERIFY(!m.model.hasPendingTerm());
+        QVERIFY(!m.timer->isActive());
+        m.model.deliverPendingTerm();
+        m.timer->advance(10000);
+        QCOMPARE(m.spy.size(), 1);
+
+        // Typing goes on debounced as before.
+        m.model.setSearchTerm("alpha");
+        m.timer->advance(149);
+        QCOMPARE(m.spy.size(), 1);
+        m.timer->advance(1);
+        QCOMPARE(delivered(m.spy), (QStringList{"alp", "alpha"}));
+    }
+
     // The real timer: a burst typed at once is delivered as its last term.
     void realTimerDeliversTheLastTerm()
     {
