@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/systemappbridge.h"
 #include "history/appview.h"
+#include "history/clipboardview.h"
 #include "history/clipboardviewmodel.h"
 #include "history/searchmanager.h"
 #include "history/searchviewmodel.h"
@@ -128,8 +129,11 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
     };
     ImageCache &imageCache = *m_imageCache;
     CompositorProbe &compositorProbe = services.compositorProbe;
-    contents.makeAppView = [&history, &search, &settings, &imageCache, &compositorProbe](WindowManager &manager) {
+    contents.makeAppView = [this, &history, &search, &settings, &imageCache,
+                            &compositorProbe](WindowManager &manager) {
         auto *view = new AppView({history, search, settings, imageCache, manager});
+        if (m_qaLines)
+            connect(view->clipboardView(), &ClipboardView::resultsPainted, this, &Quobble::reportFiltered);
         // Before its native window exists: translucency is chosen when it is made.
         VisualEffectView::prepareWindow(view, compositorProbe);
         return view;
@@ -261,4 +265,11 @@ void Quobble::reportStored()
     if (m_qaLines)
         diagnostics::line(
             QStringLiteral("stored n=%1 t=%2").arg(m_clipboardViewModel->items().size()).arg(monotonicNs()));
+}
+
+void Quobble::reportFiltered(int rows)
+{
+    // Only the count: never the term, never what the rows hold.
+    if (!m_clipboardViewModel->searchTerm().isEmpty())
+        diagnostics::line(QStringLiteral("filtered n=%1 t=%2").arg(rows).arg(monotonicNs()));
 }

@@ -40,7 +40,7 @@ class Quobble : public QObject, public GettingStartedHost
 {
     Q_OBJECT
 public:
-    // The environment switch of the start-up and storage lines for tests and benchmarks.
+    // The environment switch of the start-up, storage and search lines for tests and benchmarks.
     static constexpr const char *qaVariable = "QUOBBLE_QA";
 
     explicit Quobble(const ShellPlatform &platform, QObject *parent = nullptr);
@@ -79,6 +79,8 @@ private:
     void startServices();
     void pasteSucceeded();
     void reportStored();
+    // The history list painted a search's results (QA lines only).
+    void reportFiltered(int rows);
 
     ShellPlatform m_platform;
     const bool m_qaLines;

@@ -6,6 +6,7 @@
 #include "history/clipboardlistmodel.h"
 #include "ui/slimscrollbarstyle.h"
 
+#include <QEvent>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -60,6 +61,12 @@ ClipboardView::ClipboardView(ClipboardViewModel &viewModel, Settings &settings, 
             pasteItem(m_model->resultAt(index.row()).item);
     });
     connect(m_model, &ClipboardListModel::selectionChanged, this, &ClipboardView::scrollToSelection);
+    // The rows shown changed: the next paint of the list shows the new ones.
+    const auto rowsChanged = [this] { m_rowsChanged = true; };
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    m_list->viewport()->installEventFilter(this);
     // Checked once the list view model is done: it drops an entry from the results
     // before it drops it from the history.
     connect(&m_viewModel, &ClipboardViewModel::filteredItemsChanged, this, &ClipboardView::updateEmptyState,
@@ -75,6 +82,17 @@ ClipboardView::ClipboardView(ClipboardViewModel &viewModel, Settings &settings, 
 }
 
 ClipboardView::~ClipboardView() = default;
+
+bool ClipboardView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && m_rowsChanged && watched == m_list->viewport()) {
+        m_rowsChanged = false;
+        // Announced once this paint and the flush of the frame are done.
+        QMetaObject::invokeMethod(
+            this, [this, rows = m_model->rowCount()] { emit resultsPainted(rows); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 bool ClipboardView::isListed(const ClipboardItemViewModelPtr &item) const
 {

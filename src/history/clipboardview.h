@@ -40,6 +40,15 @@ public:
     // needed; nothing when the selection is the same entry or none.
     void scrollToSelection(const QUuid &previous, const QUuid &current);
 
+signals:
+    // The list has been painted (and the frame handed on) for the first time since
+    // its rows changed; `rows` is how many it showed. Results equal to those shown
+    // change no row and are not announced again.
+    void resultsPainted(int rows);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool isListed(const ClipboardItemViewModelPtr &item) const;
     void updateEmptyState();
@@ -52,4 +61,5 @@ private:
     QListView *m_list;
     ClipboardListModel *m_model;
     ClipboardItemDelegate *m_delegate;
+    bool m_rowsChanged = false;
 };

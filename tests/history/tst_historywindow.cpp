@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
@@ -217,6 +218,53 @@ private slots:
         QTRY_VERIFY(fieldOf(rig)->hasFocus());
         QVERIFY(rig.view->searchBar()->searchIcon()->isImage());
         QCOMPARE(rig.view->searchBar()->searchIcon()->name(), QStringLiteral("IncognitoIcon"));
+    }
+
+    // Return typed right behind the term, before its wait is over, pastes the first
+    // entry that matches what was typed.
+    void returnRightAfterTypingPastesTheMatch()
+    {
+        WindowRig rig;
+        rig.storeText(QStringLiteral("apple pie"));
+        rig.storeText(QStringLiteral("banana bread"));
+        rig.build();
+        QVERIFY(rig.show());
+        QCOMPARE(rig.model->selectedItem()->text(), QStringLiteral("banana bread"));
+        for (char c : QByteArray("apple"))
+            QTest::keyClick(rig.view->windowHandle(), c);
+        QTest::keyClick(rig.view->windowHandle(), Qt::Key_Return);
+        QTRY_COMPARE(rig.clipboard.copies.size(), 1);
+        QCOMPARE(HistoryFixture::textOf(rig.clipboard.copies.at(0).item), QStringLiteral("apple pie"));
+        QCOMPARE(fieldOf(rig)->text(), QStringLiteral("apple")); // Return never reaches the field
+    }
+
+    // The list announces its first paint after its rows changed, with the rows it
+    // showed; a repaint, or a search that gives the same rows, says nothing more.
+    void paintOfNewResultsIsAnnounced()
+    {
+        WindowRig rig;
+        rig.settings.set(SettingsKeys::historySize, 20);
+        storeTexts(rig, 12);
+        rig.build();
+        QVERIFY(rig.show());
+        QSignalSpy painted(rig.view->clipboardView(), &ClipboardView::resultsPainted);
+        QVERIFY(rig.search(QStringLiteral("number 1")));
+        QTRY_COMPARE(painted.size(), 1);
+        QCOMPARE(painted.at(0).at(0).toInt(), 3); // 1, 10 and 11
+
+        listOf(rig)->viewport()->repaint();
+        QVERIFY(rig.deliveryAfter([&] { rig.model->refreshFilteredItems(); })); // the same rows again
+        listOf(rig)->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(painted.size(), 1);
+
+        // A row that leaves, then a search that finds nothing.
+        QVERIFY(rig.deliveryAfter([&] { rig.model->deleteSelectedItem(); }));
+        QTRY_COMPARE(painted.size(), 2);
+        QCOMPARE(painted.at(1).at(0).toInt(), 2);
+        QVERIFY(rig.search(QStringLiteral("no such words")));
+        QTRY_COMPARE(painted.size(), 3);
+        QCOMPARE(painted.at(2).at(0).toInt(), 0);
     }
 
     // The four row settings and the truncation mode take effect in the open list.

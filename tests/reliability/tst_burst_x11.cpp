@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+
 class TestBurst : public QObject
 {
     Q_OBJECT
@@ -32,8 +34,9 @@ private slots:
         const pid_t writer = session.startBurstWriter(prefix, 10, 10000, report);
         QVERIFY(writer > 0);
 
-        // A term typed into the open history while the copies arrive.
-        const QString term = QStringLiteral("47");
+        // A term typed into the open history while the copies arrive; about a
+        // quarter of the texts match it, so the list keeps changing.
+        const QString term = QStringLiteral("4");
         if (windows) {
             QVERIFY2(app.waitForStored(20, 10000), qPrintable(app.describe()));
             QVERIFY2(app.showHistory(1000), "the history window did not open within 1 s");
@@ -76,30 +79,46 @@ private slots:
         QSet<QByteArray> writtenTexts;
         for (int i = 0; i < written; ++i)
             writtenTexts.insert((prefix + QLatin1Char('-') + QString::number(i)).toUtf8());
-        int matching = 0;
+        const auto matchingTerm = [&term](const QList<AppSession::Entry> &stored) {
+            return int(std::count_if(stored.cbegin(), stored.cend(), [&term](const AppSession::Entry &entry) {
+                const std::optional<QByteArray> text = entry.bytes(QStringLiteral("public.utf8-plain-text"));
+                return text && QString::fromUtf8(*text).contains(term, Qt::CaseInsensitive);
+            }));
+        };
         for (const AppSession::Entry &entry : std::as_const(entries)) {
             const std::optional<QByteArray> text = entry.bytes(QStringLiteral("public.utf8-plain-text"));
             QVERIFY2(text && writtenTexts.contains(*text), "a stored entry is none of the written texts");
-            if (QString::fromUtf8(*text).contains(term, Qt::CaseInsensitive))
-                ++matching;
         }
         QVERIFY2(entries.size() >= 60, qPrintable(QStringLiteral("only %1 entries").arg(entries.size())));
-        qInfo("%d texts written, %lld stored, %d match the term", written, qint64(entries.size()), matching);
+        qInfo("%d texts written, %lld stored, %d match the term", written, qint64(entries.size()),
+              matchingTerm(entries));
 
         if (windows) {
-            // The list shown is the list a fresh search gives: the program's QA line
-            // "filtered n=<rows> t=<ns>" when it paints a filtered list.
+            // The list shown ends as the list a fresh search gives: the last "filtered
+            // n=<rows> t=<ns>" the program writes when it paints a search's results
+            // counts the stored entries that match. Captures still in hand when the
+            // writer stops arrive after it, so the store is read again while waiting.
             static const QRegularExpression filtered(QStringLiteral("^filtered n=(\\d+) t=\\d+$"));
-            const bool reported = QTest::qWaitFor([&] { return !app.lines().filter(filtered).isEmpty(); }, 5000);
-            if (reported) {
-                const QString line = app.lines().filter(filtered).constLast();
-                QCOMPARE(filtered.match(line).captured(1).toInt(), matching);
-            }
+            int shown = -1;
+            int matching = -1;
+            const auto listAgrees = [&] {
+                const QStringList painted = app.lines().filter(filtered);
+                if (painted.isEmpty())
+                    return false;
+                shown = filtered.match(painted.constLast()).captured(1).toInt();
+                const Result<QList<AppSession::Entry>> read = app.readStore();
+                if (!read)
+                    return false;
+                matching = matchingTerm(read.value());
+                return shown == matching;
+            };
+            QVERIFY2(QTest::qWaitFor(listAgrees, 5000),
+                     qPrintable(QStringLiteral("the list shows %1 rows, %2 stored entries match; %3")
+                                    .arg(shown)
+                                    .arg(matching)
+                                    .arg(app.describe())));
+            qInfo("the list shows the %d matching entries", shown);
             QVERIFY(app.hideHistory(1000));
-            QCOMPARE(app.stop(), std::optional<int>(0));
-            if (!reported)
-                QSKIP("the program writes no \"filtered\" QA line: the shown list was not compared");
-            return;
         }
         QCOMPARE(app.stop(), std::optional<int>(0));
     }
