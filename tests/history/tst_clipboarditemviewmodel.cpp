@@ -414,11 +414,16 @@ private slots:
         QVERIFY(!image->knownImageColor());
         QVERIFY(text->knownImageColor() && !*text->knownImageColor()); // known: no image, no colour
         const QUuid goneId = gone->id();
+        // A worker done before its answer was awaited answers at once, within request().
+        const qsizetype answeredBefore = ready.size();
         gone.reset(); // the entry leaves the history while its colour is being made
         QVERIFY(loader.waitForIdle(10000));
-        QCOMPARE(ready.size(), 1);
-        QCOMPARE(ready.at(0).at(0).toUuid(), image->id());
-        QVERIFY(ready.at(0).at(0).toUuid() != goneId);
+        QList<QUuid> answered;
+        for (const QList<QVariant> &arguments : std::as_const(ready))
+            answered << arguments.at(0).toUuid();
+        QCOMPARE(answered.count(image->id()), 1);
+        QVERIFY(!answered.mid(answeredBefore).contains(goneId)); // never once it left
+        QCOMPARE(answered.size(), 1 + answered.count(goneId)); // nothing for the text
         QVERIFY(image->knownImageColor() && *image->knownImageColor());
         QCOMPARE((*image->knownImageColor())->rgb(), QColor(Qt::red).rgb());
     }
