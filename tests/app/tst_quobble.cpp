@@ -111,7 +111,9 @@ private slots:
         QVERIFY(!rig.windows().isAppWindowVisible());
         QCOMPARE(rig.hotKeys.trigger(activate), 1);
         QTRY_VERIFY(rig.windows().isAppWindowVisible());
-        QTRY_COMPARE(rig.history().selectedItem()->text(), QStringLiteral("newer"));
+        // Selected once the window's search has delivered.
+        QTRY_VERIFY(rig.history().selectedItem());
+        QCOMPARE(rig.history().selectedItem()->text(), QStringLiteral("newer"));
 
         // The status menu opens a window never built before.
         for (QAction *action : rig.quobble->statusBarManager().menu()->actions()) {
