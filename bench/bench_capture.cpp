@@ -2,10 +2,13 @@
 // - a poll that finds no change;
 // - from another program's copy to the stored entry, for 200 copies at random
 //   intervals, a 10 MiB text and a 6 MB PNG (sent through INCR in xclip's 1 MiB
-//   chunks), with the longest time the event loop went without turning meanwhile;
+//   chunks), with the longest time the event loop went without turning meanwhile
+//   and how much of the time the read took;
+// - step by step, the work such a copy makes once its bytes are read;
 // - the engine with its history list model (1000 entries) at rest in a process of
 //   its own: CPU used and wake-ups over 60 s, from /proc/PID/task/*/schedstat.
 // One line per figure, its goal beside it; /proc/loadavg at the start and the end.
+// --large: the large copies alone.
 
 #include "benchreport.h"
 #include "support/guiheartbeat.h"
@@ -16,6 +19,7 @@
 #include "core/clipboardmanager.h"
 #include "core/settings.h"
 #include "history/clipboarditempublisher.h"
+#include "history/clipboarditemviewmodel.h"
 #include "history/clipboardviewmodel.h"
 #include "history/historywindowscope.h"
 #include "history/searchmanager.h"
@@ -84,21 +88,23 @@ const char *verdict(double value, double goal)
     return value <= goal ? "met" : "MISSED";
 }
 
-// When the engine has stored each new entry (delivered right after the store's insert).
+// When the engine has stored each new entry (its write committed).
 struct StoreClock
 {
     explicit StoreClock(Engine &engine)
     {
-        QObject::connect(&engine.manager, &ClipboardManager::newItem, &engine.subscriber,
-                         [this](const ClipboardItemPtr &) { storedAt.push_back(monotonicNs()); },
-                         Qt::QueuedConnection);
+        engine.subscriber.written = [this](const ClipboardItemPtr &) { storedAt.push_back(monotonicNs()); };
+        QObject::connect(&engine.pasteboard, &Pasteboard::changed, &engine.subscriber,
+                         [this] { readAt.push_back(monotonicNs()); });
     }
     std::vector<qint64> storedAt;
+    std::vector<qint64> readAt; // the content of a change read whole
 };
 
 struct Copy
 {
     double latencyMs = 0;
+    double readMs = 0; // of the latency, until the content was read whole
     qint64 longestGapMs = 0;
     qint64 longestOwnGapMs = 0; // without the waits for a processor
 };
@@ -125,7 +131,9 @@ std::optional<Copy> copyOnce(StoreClock &clock, const QString &folder, const Tar
     QFile taken(options.takenAtFile);
     if (!taken.open(QIODevice::ReadOnly))
         return std::nullopt;
-    copy.latencyMs = double(clock.storedAt.back() - taken.readAll().toLongLong()) / 1e6;
+    const qint64 takenAt = taken.readAll().toLongLong();
+    copy.latencyMs = double(clock.storedAt.back() - takenAt) / 1e6;
+    copy.readMs = clock.readAt.empty() ? 0 : double(clock.readAt.back() - takenAt) / 1e6;
     return copy;
 }
 
@@ -164,6 +172,7 @@ bool benchLarge(StoreClock &clock, const QString &folder, const char *what, cons
     std::vector<double> latencies;
     std::vector<double> gaps;
     std::vector<double> ownGaps;
+    std::vector<double> reads;
     int serial = 1000 + int(clock.storedAt.size());
     for (const QByteArray &payload : payloads) {
         spin(500);
@@ -173,6 +182,7 @@ bool benchLarge(StoreClock &clock, const QString &folder, const char *what, cons
         latencies.push_back(copy->latencyMs);
         gaps.push_back(double(copy->longestGapMs));
         ownGaps.push_back(double(copy->longestOwnGapMs));
+        reads.push_back(copy->readMs);
     }
     const double median = BenchReport::percentile(latencies, 0.5);
     const double longestGap = BenchReport::percentile(gaps, 1.0);
@@ -180,6 +190,8 @@ bool benchLarge(StoreClock &clock, const QString &folder, const char *what, cons
                 "stall %.0f ms (median %.0f; goal <= %lld: %s), %.0f ms of it our own (not waiting for a processor)\n",
                 what, median, latencies.size(), goalMs, verdict(median, goalMs), longestGap, BenchReport::percentile(gaps, 0.5),
                 stallGoalMs, verdict(longestGap, double(stallGoalMs)), BenchReport::percentile(ownGaps, 1.0));
+    std::printf("  of which the read through INCR until the content was whole: median %.0f ms\n",
+                BenchReport::percentile(reads, 0.5));
     return true;
 }
 
@@ -336,7 +348,52 @@ int idleChild(int argc, char **argv)
     return app.exec();
 }
 
-int runBenchmarks()
+// The work a large copy sets going on the GUI thread once its bytes are read, step
+// by step as the capture and the history list do it, on the program's store.
+void benchPhases(Engine &engine, const char *what, const QString &type, const QByteArray &payload)
+{
+    QElapsedTimer clock;
+    const auto lap = [&clock] {
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        return ms;
+    };
+    clock.start();
+    double blankCheck = 0;
+    if (type == PasteboardType::string) {
+        (void)X11Pasteboard::isBlankUtf8(payload);
+        blankCheck = lap();
+    }
+    lap();
+    auto item = std::make_shared<ClipboardItem>(ItemData{{type, payload}}, std::nullopt, std::nullopt,
+                                                QDateTime::currentDateTimeUtc());
+    const double entry = lap();
+    ModelContext &context = engine.provider.context();
+    (void)context.fetchByHashedData(item->hashedData());
+    const double lookup = lap();
+    double written = -1;
+    QElapsedTimer writeClock;
+    writeClock.start();
+    context.storeNew({}, item, [&](const Status &) { written = double(writeClock.nsecsElapsed()) / 1e6; });
+    const double store = lap();
+    spin(20000, [&] { return written >= 0; });
+    lap();
+    SnipwiseManager snipwise(detectors());
+    const ClipboardItemViewModel::Services services{engine.manager, snipwise, engine.settings, context,
+                                                    engine.workspace};
+    lap();
+    auto viewModel = std::make_shared<ClipboardItemViewModel>(item, services);
+    const double listEntry = lap();
+    std::printf("after the read of a %s: blank check %.1f ms, entry and digest %.1f ms, duplicate lookup %.1f ms, "
+                "store write handed over %.1f ms (committed %.1f ms later, off the GUI thread), list entry (text, "
+                "recognisers) %.1f ms\n",
+                what, blankCheck, entry, lookup, store, written, listEntry);
+    std::fflush(stdout);
+    (void)context.remove(item);
+}
+
+// largeOnly: the large copies alone (--large), for looking into them.
+int runBenchmarks(bool largeOnly)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -356,7 +413,7 @@ int runBenchmarks()
 
     StoreClock clock(engine);
     engine.manager.startListening();
-    if (!benchCopies(clock, folder.path()))
+    if (!largeOnly && !benchCopies(clock, folder.path()))
         return 1;
 
     std::vector<QByteArray> texts;
@@ -369,13 +426,17 @@ int runBenchmarks()
         texts.push_back(text);
         pngs.push_back(noisePng(1500, 1000, quint32(run + 1)));
     }
+    for (int run = 0; run < 3; ++run) {
+        benchPhases(engine, "10 MiB text", PasteboardType::string, texts.at(size_t(run)) + QByteArray::number(run));
+        benchPhases(engine, "6 MB PNG", PasteboardType::png, pngs.at(size_t(run)) + QByteArray::number(run));
+    }
     if (!benchLarge(clock, folder.path(), "10 MiB text", QStringLiteral("UTF8_STRING"), texts, 300))
         return 1;
     const QString pngLabel = QStringLiteral("%1 MB PNG").arg(double(pngs.front().size()) / 1e6, 0, 'f', 1);
     if (!benchLarge(clock, folder.path(), qPrintable(pngLabel), QStringLiteral("image/png"), pngs, 200))
         return 1;
 
-    if (!benchIdle(folder.path()))
+    if (!largeOnly && !benchIdle(folder.path()))
         return 1;
     BenchReport::loadAverage("end");
     return 0;
@@ -391,6 +452,6 @@ int main(int argc, char **argv)
     options.windowManager = false;
     return XvfbSession::main(argc, argv, options, [](int appArgc, char **appArgv) {
         QApplication app(appArgc, appArgv);
-        return runBenchmarks();
+        return runBenchmarks(app.arguments().contains(QStringLiteral("--large")));
     });
 }

@@ -108,10 +108,8 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
         platform.keyMonitor, *m_clipboardManager, ClipboardItemPublisher::of(*m_clipboardManager),
         *m_contextProvider, *m_searchViewModel, *m_searchManager, *m_snipwiseManager, *m_settings,
         *m_notifications, platform.hotKeys, platform.workspace, *m_windowManagerForwarder});
-    // After the list's own subscription: by then the entry is in the list.
-    ClipboardItemPublisher::of(*m_clipboardManager).onNewItem(this, [this](const ClipboardItemPtr &) {
-        reportStored();
-    });
+    // Once the entry is in the list and its write is over.
+    connect(m_clipboardViewModel.get(), &ClipboardViewModel::newItemWritten, this, &Quobble::reportStored);
 
     Settings &settings = *m_settings;
     ClipboardViewModel &history = *m_clipboardViewModel;

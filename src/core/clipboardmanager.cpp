@@ -25,13 +25,6 @@ Pasteboard &choosePasteboard(Pasteboard &general, PasteboardRegistry &pasteboard
     return ClipboardManager::isUITesting(arguments) ? pasteboards.named(QStringLiteral("ui-testing")) : general;
 }
 
-// Empty once white space and line separators are trimmed from both ends, found
-// without the copy trimming makes (of every character, for a text ending in a newline).
-bool isBlank(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
-}
-
 bool holdsBytes(const ItemData &map)
 {
     return std::any_of(map.cbegin(), map.cend(), [](const Representation &r) { return r.bytes && !r.bytes->isEmpty(); });
@@ -118,8 +111,10 @@ void ClipboardManager::checkForChanges()
     for (int i = 0; i < items; ++i) {
         const QStringList types = m_pasteboard.itemTypes(i);
         if (types.contains(PasteboardType::string)) {
-            const std::optional<QString> text = m_pasteboard.stringForType(i, PasteboardType::string);
-            if (!text || isBlank(*text))
+            // Empty once white space and line separators are trimmed from both ends, found
+            // without the copy trimming makes (of every character, for a text ending in a newline).
+            const std::optional<bool> blank = m_pasteboard.isBlankString(i, PasteboardType::string);
+            if (!blank || *blank)
                 continue;
         }
         collectItemData(i, types, map);

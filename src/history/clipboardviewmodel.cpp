@@ -206,11 +206,15 @@ void ClipboardViewModel::insertItem(const ClipboardItemPtr &item)
     // A re-copy deletes the stored duplicate and stores its successor in one commit:
     // a failure or a kill between the two must not lose the entry.
     const QList<ClipboardItemPtr> replaced = std::exchange(m_replaced, {});
-    const Status stored = replaced.isEmpty() ? m_context.insert(item) : m_context.replace(replaced, item);
-    if (!stored)
-        diagnostics::line(QStringLiteral("ClipboardViewModel: could not store entry ") + entryId(item)
-                          + QStringLiteral(": ") + stored.error());
     m_items.prepend(makeViewModel(item));
+    QPointer<ClipboardViewModel> self(this);
+    m_context.storeNew(replaced, item, [self, item](const Status &stored) {
+        if (!stored)
+            diagnostics::line(QStringLiteral("ClipboardViewModel: could not store entry ") + entryId(item)
+                              + QStringLiteral(": ") + stored.error());
+        if (self)
+            emit self->newItemWritten(item);
+    });
     refreshFilteredItems();
 }
 

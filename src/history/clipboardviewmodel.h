@@ -95,7 +95,8 @@ public:
     void loadItems();
     void trimHistory();
     // Stores a new entry and lists it first. The stored entries it replaces (handed
-    // to removeItem just before) leave the store in the same commit.
+    // to removeItem just before) leave the store in the same commit. The list does
+    // not wait for the write: newItemWritten says when it is over.
     void insertItem(const ClipboardItemPtr &item);
     // Drops the view model of a stored entry a new one replaces; the entry itself
     // leaves the store with its successor's insertion, or alone on the next turn
@@ -114,6 +115,8 @@ signals:
     void filteredItemsChanged();
     void selectedItemChanged();
     void isOptionPressedChanged();
+    // The store's write of a new entry is over: committed, or failed (said in a line).
+    void newItemWritten(const ClipboardItemPtr &item);
 
 private slots:
     void cleanUpHistory();

@@ -5,11 +5,13 @@
 
 #include <QList>
 #include <QUuid>
+#include <functional>
 
 // The persistent store of history entries and its one main-thread context.
 // Changes are written through: a fetch always sees every insert and delete made
-// before it, and each change is committed before control returns to the caller.
-// A fetch of an entry that is alive in memory returns that same object.
+// before it, and each change is committed before control returns to the caller,
+// except a storeNew, which says when it is committed. A fetch of an entry that is
+// alive in memory returns that same object.
 class ModelContext
 {
 public:
@@ -29,5 +31,13 @@ public:
     // commit: either all of it happens or nothing does, so a re-copy cannot lose the entry.
     virtual Status replace(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item) = 0;
     virtual Status removeAll() = 0;
+    // What replace does (insert, when nothing is replaced), without making the caller
+    // wait for the write: `done` gets the outcome on the caller's thread once it is
+    // committed (on a later turn; here at once). Every other call sees it as made.
+    using StoreDone = std::function<void(const Status &)>;
+    virtual void storeNew(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item, StoreDone done)
+    {
+        done(replaced.isEmpty() ? insert(item) : replace(replaced, item));
+    }
     virtual Status save() = 0;
 };

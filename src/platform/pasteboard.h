@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -35,6 +37,20 @@ public:
     virtual std::optional<QString> stringForType(int item, const QString &type) = 0;
     // The item's bytes for a type; none when they cannot be read.
     virtual std::optional<QByteArray> dataForType(int item, const QString &type) = 0;
+    // Whether the item's text for a type is blank (white space and line separators
+    // alone, or nothing); none when it cannot be read as text. An implementation may
+    // answer without making the whole text at once.
+    virtual std::optional<bool> isBlankString(int item, const QString &type)
+    {
+        const std::optional<QString> text = stringForType(item, type);
+        if (!text)
+            return std::nullopt;
+        return isBlank(*text);
+    }
+    static bool isBlank(QStringView text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+    }
 
     // Empties the pasteboard (a change).
     virtual void clearContents() = 0;

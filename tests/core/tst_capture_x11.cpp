@@ -54,7 +54,7 @@ struct Engine : X11CaptureEngine
         , replaced(&manager, &ClipboardManager::duplicateItem)
         , copied(&notifications, &Notifications::itemCopied)
     {
-        // Delivered after the subscriber's insert: the entry is in the store.
+        // Delivered after the subscriber handed the entry to the store: every fetch sees it.
         QObject::connect(&manager, &ClipboardManager::newItem, &subscriber, [this] { ++storedCount; },
                          Qt::QueuedConnection);
         manager.startListening();

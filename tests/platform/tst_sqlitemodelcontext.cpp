@@ -79,6 +79,9 @@ private slots:
     void corruptRowIsSkippedAlone();
     void typeListedTwiceIsReadBack();
     void replaceCommitsAsOne();
+    void storeNewKeepsOrderAndIsSeenAtOnce();
+    void storeNewFailureChangesNothing();
+    void closingWaitsForStoreNew();
     void openFailsWithoutTouchingTheFile_data();
     void openFailsWithoutTouchingTheFile();
     void codecRejectsDamage_data();
@@ -387,6 +390,120 @@ void TestSqliteModelContext::replaceCommitsAsOne()
     auto reopened = openStore(m_path);
     QVERIFY(reopened);
     QCOMPARE(texts(all(*reopened)), (QStringList{"d", "c"}));
+}
+
+namespace {
+
+// Large enough that its write is still going on when the calls after it are made.
+ClipboardItemPtr largeTextItem(char first, QDateTime date)
+{
+    QByteArray text(8 * 1024 * 1024, 'x');
+    text[0] = first;
+    return textItem(text, std::move(date));
+}
+
+// Records, in order, the outcomes storeNew reports.
+struct Outcomes
+{
+    ModelContext::StoreDone doneFor(const QString &name)
+    {
+        return [this, name](const Status &status) { reported.append(status ? name : name + QStringLiteral(": ") + status.error()); };
+    }
+    QStringList reported;
+};
+
+} // namespace
+
+// A large entry and a small one right after it are written in that order; every
+// other call sees them at once, as the very objects handed over; the outcomes come
+// later, in the same order.
+void TestSqliteModelContext::storeNewKeepsOrderAndIsSeenAtOnce()
+{
+    auto store = openStore(m_path);
+    QVERIFY(store);
+    const ClipboardItemPtr old = textItem("old", at(1));
+    QVERIFY(store->insert(old));
+
+    Outcomes outcomes;
+    const ClipboardItemPtr large = largeTextItem('L', at(2));
+    const ClipboardItemPtr small = textItem("small", at(3));
+    const ClipboardItemPtr replacing = textItem("replacing", at(4));
+    store->storeNew({}, large, outcomes.doneFor(QStringLiteral("large")));
+    store->storeNew({}, small, outcomes.doneFor(QStringLiteral("small")));
+    // Replaces an entry whose own write may not be over yet.
+    store->storeNew({old, small}, replacing, outcomes.doneFor(QStringLiteral("replacing")));
+    QVERIFY(outcomes.reported.isEmpty()); // never from within the call
+
+    QCOMPARE(store->fetchByHashedData(large->hashedData()).value(), large);
+    QVERIFY(large->storeRowId() > 0);
+    QVERIFY(small->storeRowId() > large->storeRowId());
+    QVERIFY(replacing->storeRowId() > small->storeRowId());
+    // A change made right after is made after them.
+    QVERIFY(store->remove(large));
+    QCOMPARE(texts(all(*store)), QStringList{"replacing"});
+    QCOMPARE(all(*store).first(), replacing);
+    QCOMPARE(outcomes.reported, QStringList());
+    QTRY_COMPARE(outcomes.reported, (QStringList{"large", "small", "replacing"}));
+
+    store.reset();
+    auto reopened = openStore(m_path);
+    QVERIFY(reopened);
+    QCOMPARE(texts(all(*reopened)), QStringList{"replacing"});
+}
+
+// A refused write is reported with its error and leaves everything as it was: the
+// entries it was to replace stay stored, the new one is not, and the next write works.
+void TestSqliteModelContext::storeNewFailureChangesNothing()
+{
+    auto store = openStore(m_path);
+    QVERIFY(store);
+    const ClipboardItemPtr kept = textItem("kept", at(1));
+    QVERIFY(store->insert(kept));
+    rawExec(m_path, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ClipboardItem "
+                                    "BEGIN SELECT RAISE(ABORT, 'insert refused'); END")});
+    Outcomes outcomes;
+    const ClipboardItemPtr refused = largeTextItem('R', at(2));
+    store->storeNew({kept}, refused, outcomes.doneFor(QStringLiteral("refused")));
+    QTRY_COMPARE(outcomes.reported.size(), 1);
+    QVERIFY2(outcomes.reported.first().startsWith(QStringLiteral("refused: "))
+                 && outcomes.reported.first().contains(QStringLiteral("insert refused")),
+             qPrintable(outcomes.reported.first()));
+    QCOMPARE(refused->storeRowId(), 0);
+    QCOMPARE(texts(all(*store)), QStringList{"kept"});
+    QCOMPARE(all(*store).first(), kept);
+
+    rawExec(m_path, {QStringLiteral("DROP TRIGGER refuse")});
+    store->storeNew({kept}, refused, outcomes.doneFor(QStringLiteral("again")));
+    QTRY_COMPARE(outcomes.reported.size(), 2);
+    QCOMPARE(outcomes.reported.last(), QStringLiteral("again"));
+    QCOMPARE(all(*store), QList<ClipboardItemPtr>{refused});
+}
+
+// Closing the store (as the program does on quitting) while writes are under way
+// waits for them: nothing handed over is lost, and no outcome reaches a caller
+// that may be gone.
+void TestSqliteModelContext::closingWaitsForStoreNew()
+{
+    Outcomes outcomes;
+    const ClipboardItemPtr first = largeTextItem('1', at(1));
+    const ClipboardItemPtr second = largeTextItem('2', at(2));
+    const ClipboardItemPtr third = textItem("third", at(3));
+    {
+        auto store = openStore(m_path);
+        QVERIFY(store);
+        store->storeNew({}, first, outcomes.doneFor(QStringLiteral("first")));
+        store->storeNew({}, second, outcomes.doneFor(QStringLiteral("second")));
+        store->storeNew({}, third, outcomes.doneFor(QStringLiteral("third")));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(outcomes.reported, QStringList());
+    auto reopened = openStore(m_path);
+    QVERIFY(reopened);
+    const QList<ClipboardItemPtr> stored = all(*reopened);
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored.at(0)->hashedData(), third->hashedData());
+    QCOMPARE(stored.at(1)->hashedData(), second->hashedData());
+    QCOMPARE(stored.at(2)->hashedData(), first->hashedData());
 }
 
 void TestSqliteModelContext::openFailsWithoutTouchingTheFile_data()

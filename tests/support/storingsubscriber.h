@@ -4,9 +4,11 @@
 #include "platform/modelcontext.h"
 
 #include <QObject>
+#include <functional>
 
-// Stores what the capture publishes: deletes each replaced entry, inserts each
-// new one, delivered on a later turn as the history list receives them.
+// Stores what the capture publishes: deletes each replaced entry, stores each new
+// one as the history list does, delivered on a later turn as the list receives them.
+// `written` hears when a new entry's write is over.
 class StoringSubscriber : public QObject
 {
 public:
@@ -14,9 +16,15 @@ public:
     {
         connect(&manager, &ClipboardManager::duplicateItem, this,
                 [this](const ClipboardItemPtr &item) { m_context.remove(item); }, Qt::QueuedConnection);
-        connect(&manager, &ClipboardManager::newItem, this,
-                [this](const ClipboardItemPtr &item) { m_context.insert(item); }, Qt::QueuedConnection);
+        connect(&manager, &ClipboardManager::newItem, this, [this](const ClipboardItemPtr &item) {
+            m_context.storeNew({}, item, [this, item](const Status &) {
+                if (written)
+                    written(item);
+            });
+        }, Qt::QueuedConnection);
     }
+
+    std::function<void(const ClipboardItemPtr &)> written;
 
 private:
     ModelContext &m_context;

@@ -1,6 +1,8 @@
 #include "platform/qt/sqlitemodelcontext.h"
 
 #include "platform/qt/itemdatacodec.h"
+#include "platform/qt/sqlitehistoryrow.h"
+#include "platform/qt/sqlitestorewriter.h"
 #include "vocabulary/diagnostics.h"
 
 #include <QDir>
@@ -26,37 +28,9 @@ const QString selectColumns = QStringLiteral(
 // Newest first; on equal dates the later insert first.
 const QString newestFirst = QStringLiteral(" ORDER BY creationDate DESC, rowid DESC");
 
-QString describe(const QSqlError &error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
-}
-
 QString failed(const QString &what, const QSqlError &error)
 {
-    return what + QStringLiteral(": ") + describe(error);
-}
-
-// QSQLITE binds a null QString as SQL NULL, so a present but empty value needs a non-null empty string.
-QVariant optionalText(const std::optional<QString> &value)
-{
-    if (!value)
-        return QVariant(QMetaType::fromType<QString>());
-    return value->isNull() ? QVariant(QString(QLatin1StringView(""))) : QVariant(*value);
-}
-
-QVariant optionalUrl(const std::optional<QUrl> &value)
-{
-    if (!value)
-        return QVariant(QMetaType::fromType<QString>());
-    return optionalText(QString::fromUtf8(value->toEncoded()));
-}
-
-QVariant dateValue(const QDateTime &date)
-{
-    if (!date.isValid())
-        return QVariant(QMetaType::fromType<qint64>());
-    return QVariant(qint64(date.toMSecsSinceEpoch()));
+    return SqliteHistoryRow::failed(what, error);
 }
 
 QString systemError()
@@ -290,15 +264,24 @@ SqliteModelContext::SqliteModelContext(QString connectionName, QString path)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_path);
+    m_writer = std::make_unique<SqliteStoreWriter>(m_connectionName + QStringLiteral("-writer"), m_path);
 }
 
 SqliteModelContext::~SqliteModelContext()
 {
+    // Every entry handed over is written before the store closes.
+    m_writer.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void SqliteModelContext::flush()
+{
+    if (m_writer->hasWork())
+        m_writer->finish();
 }
 
 Result<ClipboardItemPtr> SqliteModelContext::fetchByHashedData(const QString &hashedData)
@@ -326,6 +309,7 @@ Result<QList<ClipboardItemPtr>> SqliteModelContext::fetchAll()
 Result<QList<ClipboardItemPtr>> SqliteModelContext::fetch(const QString &column, const QVariant &value, bool firstOnly)
 {
     using R = Result<QList<ClipboardItemPtr>>;
+    flush();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
     // No LIMIT for a single entry: an unreadable row is skipped and the next one taken.
@@ -397,21 +381,6 @@ void SqliteModelContext::forgetReleased()
     }
 }
 
-namespace {
-
-// The six stored fields after the id, in column order.
-void bindFields(QSqlQuery &query, const ClipboardItem &item)
-{
-    query.addBindValue(ItemDataCodec::encode(item.data()));
-    query.addBindValue(item.hashedData());
-    query.addBindValue(optionalText(item.sourceAppBundleIdentifier()));
-    query.addBindValue(optionalUrl(item.sourceAppBundleURL()));
-    query.addBindValue(dateValue(item.creationDate()));
-    query.addBindValue(item.timesPasted());
-}
-
-} // namespace
-
 bool SqliteModelContext::isStored(const ClipboardItemPtr &item) const
 {
     return item->storeRowId() > 0 && m_live.value(item->storeRowId()).lock() == item;
@@ -419,15 +388,7 @@ bool SqliteModelContext::isStored(const ClipboardItemPtr &item) const
 
 Result<qint64> SqliteModelContext::insertRow(const ClipboardItem &item)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral(
-        "INSERT INTO ClipboardItem (id, data, hashedData, sourceAppBundleIdentifier, sourceAppBundleURL, "
-        "creationDate, timesPasted) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(item.id().toString(QUuid::WithoutBraces));
-    bindFields(query, item);
-    if (!query.exec())
-        return Result<qint64>::failure(failed(QStringLiteral("could not insert the entry"), query.lastError()));
-    return query.lastInsertId().toLongLong();
+    return SqliteHistoryRow::of(item).insert(QSqlDatabase::database(m_connectionName, false));
 }
 
 void SqliteModelContext::noteInserted(const ClipboardItemPtr &item, qint64 rowId)
@@ -440,6 +401,7 @@ Status SqliteModelContext::insert(const ClipboardItemPtr &item)
 {
     if (!item)
         return Status::failure(QStringLiteral("no entry to insert"));
+    flush();
     if (isStored(item))
         return Status(); // already stored
     const Result<qint64> rowId = insertRow(*item);
@@ -453,6 +415,7 @@ Status SqliteModelContext::update(const ClipboardItemPtr &item)
 {
     // An entry that was never stored, or was deleted meanwhile, has no row to write to,
     // and a change to it must not bring it back.
+    flush();
     if (!item || item->storeRowId() <= 0)
         return Status();
 
@@ -461,7 +424,7 @@ Status SqliteModelContext::update(const ClipboardItemPtr &item)
     query.prepare(QStringLiteral(
         "UPDATE ClipboardItem SET data = ?, hashedData = ?, sourceAppBundleIdentifier = ?, sourceAppBundleURL = ?, "
         "creationDate = ?, timesPasted = ? WHERE rowid = ? AND id = ?"));
-    bindFields(query, *item);
+    SqliteHistoryRow::of(*item).bindFields(query);
     query.addBindValue(item->storeRowId());
     query.addBindValue(item->id().toString(QUuid::WithoutBraces));
     if (!query.exec())
@@ -471,13 +434,8 @@ Status SqliteModelContext::update(const ClipboardItemPtr &item)
 
 Status SqliteModelContext::deleteRow(const ClipboardItem &item)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("DELETE FROM ClipboardItem WHERE rowid = ? AND id = ?"));
-    query.addBindValue(item.storeRowId());
-    query.addBindValue(item.id().toString(QUuid::WithoutBraces));
-    if (!query.exec())
-        return Status::failure(failed(QStringLiteral("could not delete the entry"), query.lastError()));
-    return Status();
+    return SqliteHistoryRow::remove(QSqlDatabase::database(m_connectionName, false), item.storeRowId(),
+                                    item.id().toString(QUuid::WithoutBraces));
 }
 
 void SqliteModelContext::noteDeleted(const ClipboardItemPtr &item)
@@ -488,6 +446,7 @@ void SqliteModelContext::noteDeleted(const ClipboardItemPtr &item)
 
 Status SqliteModelContext::remove(const ClipboardItemPtr &item)
 {
+    flush();
     if (!item || item->storeRowId() <= 0)
         return Status();
     if (Status s = deleteRow(*item); !s)
@@ -500,6 +459,7 @@ Status SqliteModelContext::replace(const QList<ClipboardItemPtr> &replaced, cons
 {
     if (!item)
         return Status::failure(QStringLiteral("no entry to insert"));
+    flush();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the replacement")); !s)
         return s;
@@ -538,6 +498,7 @@ Status SqliteModelContext::replace(const QList<ClipboardItemPtr> &replaced, cons
 
 Status SqliteModelContext::removeAll()
 {
+    flush();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!query.exec(QStringLiteral("DELETE FROM ClipboardItem")))
         return Status::failure(failed(QStringLiteral("could not delete the entries"), query.lastError()));
@@ -551,9 +512,51 @@ Status SqliteModelContext::removeAll()
     return Status();
 }
 
+void SqliteModelContext::storeNew(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item,
+                                  StoreDone done)
+{
+    if (!item) {
+        done(Status::failure(QStringLiteral("no entry to insert")));
+        return;
+    }
+    // A replaced entry still being inserted has no row to name yet.
+    const bool replacesOneBeingWritten = std::any_of(replaced.cbegin(), replaced.cend(), [this](const ClipboardItemPtr &old) {
+        return old && m_writing.contains(old.get());
+    });
+    if (replacesOneBeingWritten)
+        flush();
+
+    SqliteStoreWriter::Job job;
+    QList<ClipboardItemPtr> deleted;
+    for (const ClipboardItemPtr &old : replaced) {
+        if (old && old->storeRowId() > 0) {
+            job.deletes.append({old->storeRowId(), old->id().toString(QUuid::WithoutBraces)});
+            deleted.append(old);
+        }
+    }
+    const bool insertNew = !isStored(item) && !m_writing.contains(item.get());
+    if (insertNew) {
+        job.insert = SqliteHistoryRow::of(*item);
+        m_writing.insert(item.get());
+    }
+    // The store's own records follow the outcome at once; the caller hears of it on a later turn.
+    m_writer->enqueue(std::move(job), [this, deleted, item, insertNew, done](const SqliteStoreWriter::Outcome &outcome) {
+        if (insertNew)
+            m_writing.remove(item.get());
+        if (outcome.status) {
+            for (const ClipboardItemPtr &old : deleted)
+                noteDeleted(old);
+            if (insertNew)
+                noteInserted(item, outcome.rowId);
+        }
+        QMetaObject::invokeMethod(m_writer.get(), [done, status = outcome.status] { done(status); }, Qt::QueuedConnection);
+    });
+}
+
 Status SqliteModelContext::save()
 {
-    // Every change was committed by its own statement.
+    // Every other change was committed by its own statement.
+    flush();
     return Status();
 }
 

@@ -4,17 +4,24 @@
 #include "vocabulary/result.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <memory>
 
 class QSqlQuery;
+class SqliteStoreWriter;
 
 // The history store in one SQLite file, through QtSql, used on the main thread.
 // Every change is committed before the call returns (one autocommitted statement,
 // or one transaction for a replacement), so it is on disk (in the WAL) and survives
 // a crash of the process. The file and its
 // -wal/-shm companions are readable by the owner only.
+//
+// New entries (storeNew) are written by a writer thread on a connection of its own,
+// one transaction each, in order; every other call first waits for those writes,
+// so it sees them, and the two connections never write at once. Closing the store
+// waits for them too.
 class SqliteModelContext : public ModelContext
 {
 public:
@@ -44,6 +51,8 @@ public:
     // One transaction (BEGIN IMMEDIATE ... COMMIT), rolled back whole on any failure.
     Status replace(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item) override;
     Status removeAll() override;
+    void storeNew(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item, StoreDone done) override;
+    // Also waits for the writes storeNew has begun.
     Status save() override;
 
 private:
@@ -59,9 +68,13 @@ private:
     Status deleteRow(const ClipboardItem &item);
     void noteInserted(const ClipboardItemPtr &item, qint64 rowId);
     void noteDeleted(const ClipboardItemPtr &item);
+    // Waits for the writer's jobs and takes in their outcomes.
+    void flush();
 
     QString m_connectionName;
     QString m_path;
     // Entries alive in memory by row, so a fetch hands out the same object again.
     QHash<qint64, std::weak_ptr<ClipboardItem>> m_live;
+    std::unique_ptr<SqliteStoreWriter> m_writer;
+    QSet<const ClipboardItem *> m_writing; // entries the writer is inserting
 };

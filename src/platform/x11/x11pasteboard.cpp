@@ -6,6 +6,9 @@
 
 #include <QMimeData>
 #include <QStringDecoder>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 X11Pasteboard::X11Pasteboard(QClipboard &clipboard, QObject *parent)
     : X11Pasteboard(clipboard, defaultSizeLimit, parent)
@@ -128,6 +131,33 @@ std::optional<QString> X11Pasteboard::stringForType(int item, const QString &typ
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+std::optional<bool> X11Pasteboard::isBlankString(int item, const QString &type)
+{
+    const std::optional<QByteArray> bytes = dataForType(item, type);
+    if (!bytes)
+        return std::nullopt;
+    return isBlankUtf8(*bytes);
+}
+
+std::optional<bool> X11Pasteboard::isBlankUtf8(QByteArrayView bytes)
+{
+    // The same decoder as stringForType, fed in pieces; all of it is read, since
+    // bytes that are no UTF-8 anywhere make no text at all.
+    constexpr qsizetype piece = 16 * 1024;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QVarLengthArray<QChar, 1024> buffer;
+    bool blank = true;
+    for (qsizetype from = 0; from < bytes.size(); from += piece) {
+        const QByteArrayView input = bytes.sliced(from, std::min(piece, bytes.size() - from));
+        buffer.resize(decoder.requiredSpace(input.size()));
+        const QChar *end = decoder.appendToBuffer(buffer.data(), input);
+        blank = blank && isBlank(QStringView(buffer.data(), end));
+        if (decoder.hasError())
+            return std::nullopt;
+    }
+    return blank;
 }
 
 std::optional<QByteArray> X11Pasteboard::dataForType(int item, const QString &type)

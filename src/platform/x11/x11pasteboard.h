@@ -49,6 +49,10 @@ public:
     QStringList itemTypes(int item) override;
     std::optional<QString> stringForType(int item, const QString &type) override;
     std::optional<QByteArray> dataForType(int item, const QString &type) override;
+    // Decodes piece by piece: a large text is never made whole for the question.
+    std::optional<bool> isBlankString(int item, const QString &type) override;
+    // The answer for UTF-8 bytes, as stringForType reads them.
+    static std::optional<bool> isBlankUtf8(QByteArrayView bytes);
     void clearContents() override;
     void writeItem(const ItemData &representations) override;
     void setReadFilter(ReadFilter filter) override { m_readFilter = std::move(filter); }
