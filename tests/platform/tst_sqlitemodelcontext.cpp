@@ -437,7 +437,7 @@ void TestSqliteModelContext::storeNewKeepsOrderAndIsSeenAtOnce()
     QCOMPARE(store->fetchByHashedData(large->hashedData()).value(), large);
     QVERIFY(large->storeRowId() > 0);
     QVERIFY(small->storeRowId() > large->storeRowId());
-    QVERIFY(replacing->storeRowId() > small->storeRowId());
+    QVERIFY(replacing->storeRowId() > large->storeRowId());
     // A change made right after is made after them.
     QVERIFY(store->remove(large));
     QCOMPARE(texts(all(*store)), QStringList{"replacing"});

@@ -48,6 +48,14 @@ SqliteHistoryRow SqliteHistoryRow::of(const ClipboardItem &item)
     return row;
 }
 
+qint64 SqliteHistoryRow::byteCount() const
+{
+    qint64 count = 0;
+    for (const Representation &representation : m_fields.data)
+        count += representation.bytes ? representation.bytes->size() : 0;
+    return count;
+}
+
 QString SqliteHistoryRow::failed(const QString &what, const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();

@@ -18,6 +18,8 @@ public:
     static SqliteHistoryRow of(const ClipboardItem &item);
 
     QString id() const { return m_id; }
+    // The bytes of its representations.
+    qint64 byteCount() const;
 
     // Binds the six fields after the id, in column order.
     void bindFields(QSqlQuery &query) const;

@@ -23,7 +23,19 @@ Status openConnection(QSqlDatabase &db, const QString &path)
     QSqlQuery query(db);
     if (Status s = exec(query, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("could not set synchronous mode")); !s)
         return s;
+    // The writer checkpoints after it has reported a commit (see run), not within it.
+    if (Status s = exec(query, QStringLiteral("PRAGMA wal_autocheckpoint=0"), QStringLiteral("could not set the checkpoints")); !s)
+        return s;
     return exec(query, QStringLiteral("PRAGMA secure_delete=ON"), QStringLiteral("could not turn on secure delete"));
+}
+
+// Copies the journal into the file. Passive: it never waits for the main connection
+// (whose own automatic checkpoint gives way to this one); what it cannot copy now the
+// next one does.
+void checkpoint(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
 }
 
 SqliteStoreWriter::Outcome execute(QSqlDatabase &db, const SqliteStoreWriter::Job &job)
@@ -114,6 +126,8 @@ void SqliteStoreWriter::run()
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_path);
+        constexpr qint64 checkpointBytes = 1000 * 4096; // SQLite's threshold: 1000 pages
+        qint64 journalBytes = 0; // written since the last checkpoint, roughly
         for (;;) {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
@@ -133,12 +147,22 @@ void SqliteStoreWriter::run()
             if (outcome.status)
                 outcome = execute(db, job);
 
+            const bool written = outcome.status.ok();
             lock.lock();
             m_finished.push_back(std::move(outcome));
             m_working = false;
             lock.unlock();
             m_idle.notify_all();
             QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+
+            // As SQLite would at a commit that takes the journal past its usual
+            // threshold, but after the commit has been reported.
+            if (written && job.insert)
+                journalBytes += job.insert->byteCount();
+            if (journalBytes > checkpointBytes) {
+                checkpoint(db);
+                journalBytes = 0;
+            }
         }
         db.close();
     }
