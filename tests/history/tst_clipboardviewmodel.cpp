@@ -158,6 +158,43 @@ private slots:
         QCOMPARE(f.store->log, QStringList{"remove first copy"});
     }
 
+    // A store that reports its writes on a later turn: the entries are listed at once,
+    // in order; the end of each write is said in the same order, a failure with its
+    // line; and a report that comes after the list is gone harms nothing.
+    void storeOutcomeComesLater()
+    {
+        LineCapture lines;
+        Fixture f;
+        f.store->reportLater = true;
+        f.build();
+        QSignalSpy written(f.model.get(), &ClipboardViewModel::newItemWritten);
+        const ClipboardItemPtr stored = f.entry("stored", 1);
+        const ClipboardItemPtr refused = f.entry("refused", 2);
+        f.model->insertItem(stored);
+        f.store->setFailureHook([](const QString &op) { return op == "insert" ? QString("disk full") : QString(); });
+        f.model->insertItem(refused);
+        f.store->setFailureHook({});
+        QCOMPARE(f.model->items().size(), 2);
+        QCOMPARE(f.model->items().at(0)->item(), refused);
+        QCOMPARE(f.model->items().at(1)->item(), stored);
+        QCOMPARE(written.size(), 0);
+        QVERIFY(lines.linesStartingWith("ClipboardViewModel: could not store entry ").isEmpty());
+
+        QTRY_COMPARE(written.size(), 2);
+        QCOMPARE(written.at(0).at(0).value<ClipboardItemPtr>(), stored);
+        QCOMPARE(written.at(1).at(0).value<ClipboardItemPtr>(), refused);
+        QCOMPARE(lines.linesStartingWith("ClipboardViewModel: could not store entry ").size(), 1);
+        QCOMPARE(f.store->texts(), QStringList{"stored"});
+
+        f.model->insertItem(f.entry("last", 3));
+        f.model.reset();
+        QCOMPARE(f.store->texts(), (QStringList{"last", "stored"}));
+        // Queued after the report of the last write, so it runs after it.
+        bool reported = false;
+        QTimer::singleShot(0, [&reported] { reported = true; });
+        QTRY_VERIFY(reported);
+    }
+
     // The stored history is listed newest first; equal dates keep the later insert first.
     void storedHistoryLoadsNewestFirst_data()
     {

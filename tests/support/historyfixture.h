@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -88,6 +89,19 @@ public:
         log << QStringLiteral("replace %1 with %2").arg(old.join(QStringLiteral(" and ")), textOf(item));
         return MemoryModelContext::replace(replaced, item);
     }
+    // With reportLater, a new entry's outcome comes on a later turn, as from a store
+    // that writes on a thread of its own; the write itself is made at once.
+    void storeNew(const QList<ClipboardItemPtr> &replaced, const ClipboardItemPtr &item, StoreDone done) override
+    {
+        if (!reportLater) {
+            MemoryModelContext::storeNew(replaced, item, std::move(done));
+            return;
+        }
+        MemoryModelContext::storeNew(replaced, item, [done](const Status &status) {
+            QTimer::singleShot(0, [done, status] { done(status); });
+        });
+    }
+    bool reportLater = false;
 
     QStringList texts()
     {
