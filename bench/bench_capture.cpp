@@ -29,9 +29,6 @@
 #include "platform/qt/sqlitemodelcontext.h"
 #include "platform/x11/x11hotkeyregistrar.h"
 #include "platform/x11/x11pasteboard.h"
-#include "preview/snipwise/colordetector.h"
-#include "preview/snipwise/datedetector.h"
-#include "preview/snipwise/jsondetector.h"
 #include "preview/snipwise/snipwisemanager.h"
 #include "vocabulary/pasteboardtype.h"
 
@@ -290,15 +287,6 @@ struct Scope : HistoryWindowScope
     bool isHistoryWindow(QWindow *) const override { return false; }
 };
 
-std::vector<std::unique_ptr<SnipwiseDetectable>> detectors()
-{
-    std::vector<std::unique_ptr<SnipwiseDetectable>> list;
-    list.push_back(std::make_unique<ColorDetector>());
-    list.push_back(std::make_unique<DateDetector>());
-    list.push_back(std::make_unique<JsonDetector>());
-    return list;
-}
-
 // The capture engine and the history list model of the program, on the real
 // clipboard and store, left alone once a copy has gone through.
 int idleChild(int argc, char **argv)
@@ -334,7 +322,7 @@ int idleChild(int argc, char **argv)
     QtLocalKeyMonitor keys;
     SearchViewModel search(settings);
     SearchManager searchManager(settings);
-    SnipwiseManager snipwise(detectors());
+    SnipwiseManager snipwise(SnipwiseManager::standardDetectors());
     QSettingsBackend hotKeyStore(folder + QStringLiteral("/idle-hotkeys.ini"));
     X11HotKeyRegistrar hotKeys(hotKeyStore);
     Scope scope;
@@ -378,7 +366,7 @@ void benchPhases(Engine &engine, const char *what, const QString &type, const QB
     const double store = lap();
     spin(20000, [&] { return written >= 0; });
     lap();
-    SnipwiseManager snipwise(detectors());
+    SnipwiseManager snipwise(SnipwiseManager::standardDetectors());
     const ClipboardItemViewModel::Services services{engine.manager, snipwise, engine.settings, context,
                                                     engine.workspace};
     lap();

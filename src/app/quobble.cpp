@@ -25,9 +25,6 @@
 #include "platform/modelcontext.h"
 #include "platform/updater.h"
 #include "preview/previewview.h"
-#include "preview/snipwise/colordetector.h"
-#include "preview/snipwise/datedetector.h"
-#include "preview/snipwise/jsondetector.h"
 #include "preview/snipwise/snipwisemanager.h"
 #include "settings/ignoreview.h"
 #include "settings/keybindingsview.h"
@@ -48,16 +45,6 @@
 namespace {
 
 Quobble *sharedContainer = nullptr;
-
-std::vector<std::unique_ptr<SnipwiseDetectable>> detectors()
-{
-    // Date first, then colour, then JSON: the first that recognises a text names it.
-    std::vector<std::unique_ptr<SnipwiseDetectable>> list;
-    list.push_back(std::make_unique<DateDetector>());
-    list.push_back(std::make_unique<ColorDetector>());
-    list.push_back(std::make_unique<JsonDetector>());
-    return list;
-}
 
 qint64 monotonicNs()
 {
@@ -87,7 +74,7 @@ Quobble::Quobble(const ShellPlatform &platform, QObject *parent)
     m_permissionsManager = std::make_unique<PermissionsManager>(platform.eventPostingAccess, platform.alerts,
                                                                 platform.workspace, m_permissionRequestState);
     m_bundleProvider = std::make_unique<BundleProvider>(platform.workspace);
-    m_snipwiseManager = std::make_unique<SnipwiseManager>(detectors());
+    m_snipwiseManager = std::make_unique<SnipwiseManager>(SnipwiseManager::standardDetectors());
     m_contextProvider = std::make_unique<ContextProvider>(*m_dialogManager, platform.openStore);
     m_pasteboards = std::make_unique<MemoryPasteboardRegistry>();
     const PasteServices pasteServices{m_windowManagerForwarder.get(), &platform.keyCodeMapper,

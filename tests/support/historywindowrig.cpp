@@ -1,8 +1,5 @@
 #include "support/historywindowrig.h"
 
-#include "preview/snipwise/colordetector.h"
-#include "preview/snipwise/datedetector.h"
-#include "preview/snipwise/jsondetector.h"
 
 #include <QBuffer>
 
@@ -11,13 +8,9 @@ namespace {
 
 std::vector<std::unique_ptr<SnipwiseDetectable>> detectorsIf(bool wanted)
 {
-    std::vector<std::unique_ptr<SnipwiseDetectable>> detectors;
-    if (wanted) {
-        detectors.push_back(std::make_unique<DateDetector>());
-        detectors.push_back(std::make_unique<ColorDetector>());
-        detectors.push_back(std::make_unique<JsonDetector>());
-    }
-    return detectors;
+    if (wanted)
+        return SnipwiseManager::standardDetectors();
+    return {};
 }
 
 } // namespace

@@ -12,6 +12,9 @@ class SnipwiseManager
 public:
     explicit SnipwiseManager(std::vector<std::unique_ptr<SnipwiseDetectable>> detectors);
 
+    // The program's detectors in the order that names a text: date, then colour, then JSON.
+    static std::vector<std::unique_ptr<SnipwiseDetectable>> standardDetectors();
+
     // Every detector runs, in list order; the results are kept side by side in that order.
     std::vector<SnipwiseDetectionResult> detect(const QString &text) const;
 
