@@ -15,8 +15,18 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // One heap for every thread: large copies pass between the reader, the store
+    // writer and the image workers, and a heap per thread would keep each one's
+    // freed megabytes resident. Before any thread starts.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // The program works through X11 (XWayland in a Wayland session): Qt would
     // pick its Wayland plug-in there, where global keys and the paste cannot work.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
