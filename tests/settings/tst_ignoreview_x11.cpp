@@ -66,9 +66,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(engine.workspace.activeWindow() && engine.workspace.activeWindow()->pid == editor, 10000);
         {
             LineCapture lines;
-            copy(folder.path(), "typed in the editor");
-            QTRY_VERIFY_WITH_TIMEOUT(lines.lines().contains(QStringLiteral("ignoring clip from ignored app ") + editorId),
-                                     10000);
+            const QString ignoring = QStringLiteral("ignoring clip from ignored app ") + editorId;
+            QVERIFY(copyUntilRead(folder.path(), "typed in the editor", lines, [&] { return lines.lines().contains(ignoring); }));
             QCOMPARE(published.size(), 0);
         }
 
@@ -76,8 +75,8 @@ private slots:
         apps->removeButton()->click();
         for (const SystemApp &app : view.viewModel().apps())
             QVERIFY(app.bundleIdentifier != editorId);
-        copy(folder.path(), "typed again");
-        QVERIFY(published.wait(10000));
+        LineCapture lines;
+        QVERIFY(copyUntilRead(folder.path(), "typed again", lines, [&] { return !published.isEmpty(); }));
         const auto item = published.constLast().at(0).value<ClipboardItemPtr>();
         QCOMPARE(item->sourceAppBundleIdentifier(), std::optional<QString>(editorId));
     }
@@ -89,6 +88,26 @@ private:
         if (pid > 0)
             m_helpers.append(pid);
         return pid;
+    }
+
+    // Copies until the capture has read the copy (`read` holds). On a loaded machine
+    // xclip may miss the reader's deadline, and the capture then skips that copy by
+    // design: the copy is made again, as a user would.
+    template<typename Read>
+    bool copyUntilRead(const QString &folder, const QByteArray &bytes, LineCapture &lines, Read read)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            lines.clear();
+            copy(folder, bytes);
+            const auto skipped = [&] { return !lines.linesStartingWith(QStringLiteral("clipboard owner ")).isEmpty(); };
+            if (!QTest::qWaitFor([&] { return read() || skipped(); }, 10000)) {
+                qWarning("lines: %s", qPrintable(lines.lines().join(u'\n')));
+                return false;
+            }
+            if (read())
+                return true;
+        }
+        return false;
     }
 
     void copy(const QString &folder, const QByteArray &bytes)
