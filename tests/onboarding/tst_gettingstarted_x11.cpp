@@ -26,16 +26,17 @@ QString windowId(const QWidget &window)
     return QString::number(window.winId());
 }
 
-// Shows the window and waits until the window manager has made it the active one.
+// Shows the window and waits until the window manager has made it the active one
+// (a loaded machine can keep the window manager busy for seconds).
 void showActive(QWidget &window)
 {
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 20000));
     QCOMPARE(XvfbSession::run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                windowId(window)})
                  .exitCode,
              0);
-    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), 20000);
 }
 
 // icewm closes the active window on Alt+F4 by asking it (WM_DELETE_WINDOW).

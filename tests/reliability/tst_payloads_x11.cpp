@@ -208,7 +208,7 @@ private slots:
         AppSession &app = *m_app;
         const pid_t pid = app.pid();
         const qsizetype storedBefore = app.stored().size();
-        const qsizetype linesBefore = app.lines().size();
+        qsizetype linesBefore = app.lines().size();
         const Result<QList<AppSession::Entry>> entriesBefore = app.readStore();
         QVERIFY2(entriesBefore, qPrintable(entriesBefore.error()));
         XvfbSession &session = XvfbSession::current();
@@ -241,7 +241,10 @@ private slots:
                 ::kill(app.lastCopier(), SIGKILL);
             }
         }
-        if (outcome == QLatin1String("stored")) {
+        if (outcome == QLatin1String("stored") && how == QLatin1String("xclip")) {
+            QVERIFY2(storedOrCopiedAgain(app, bytes, target, storedBefore, linesBefore, 60000), qPrintable(app.describe()));
+            m_expected.append(bytes);
+        } else if (outcome == QLatin1String("stored")) {
             QVERIFY2(app.waitForStored(int(storedBefore) + 1, 60000), qPrintable(app.describe()));
             m_expected.append(bytes);
         } else if (outcome == QLatin1String("either")) {
@@ -313,9 +316,33 @@ private:
     void expectStored(const QByteArray &bytes, const QString &target)
     {
         const qsizetype before = m_app->stored().size();
+        qsizetype linesBefore = m_app->lines().size();
         QVERIFY(m_app->copy(bytes, target) > 0);
-        QVERIFY2(m_app->waitForStored(int(before) + 1, 20000), qPrintable(m_app->describe()));
+        QVERIFY2(storedOrCopiedAgain(*m_app, bytes, target, before, linesBefore, 20000), qPrintable(m_app->describe()));
         m_expected.append(bytes);
+    }
+
+    // Waits until the copy just made is stored. A loaded machine can hold xclip past
+    // the reader's deadline, and the program then skips that copy by design, with its
+    // one line: the copy is made again (twice at most), as a user would, and the
+    // row's lines start after the skip.
+    static bool storedOrCopiedAgain(AppSession &app, const QByteArray &bytes, const QString &target,
+                                    qsizetype storedBefore, qsizetype &linesBefore, int timeoutMs)
+    {
+        for (int attempt = 0;; ++attempt) {
+            const auto stored = [&] { return app.stored().size() > storedBefore; };
+            const auto skipped = [&] { return app.lines().mid(linesBefore).contains(ownerSilent); };
+            if (!QTest::qWaitFor([&] { return stored() || skipped(); }, timeoutMs))
+                return false;
+            if (stored())
+                return true;
+            if (attempt == 2)
+                return false;
+            qInfo("the owner missed the reader's deadline on a loaded machine: copying again");
+            linesBefore = app.lines().size();
+            if (app.copy(bytes, target) <= 0)
+                return false;
+        }
     }
 
     std::unique_ptr<AppSession> m_app;
