@@ -17,8 +17,6 @@ public:
 
     std::optional<QUrl> pick() override;
 
-    bool isMade() const { return m_picker != nullptr; }
-
 private:
     Factory m_make;
     std::unique_ptr<AppPicker> m_picker;

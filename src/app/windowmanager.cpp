@@ -102,7 +102,7 @@ GettingStartedView *WindowManager::gettingStartedWindow()
 
 AppView *WindowManager::appWindow()
 {
-    buildAppWindow();
+    prepareAppWindow();
     return m_appWindow.get();
 }
 
@@ -126,24 +126,19 @@ QWidget *WindowManager::aboutWindow()
 
 PreviewWindow *WindowManager::previewWindow()
 {
-    buildAppWindow();
+    prepareAppWindow();
     return m_previewWindow.get();
 }
 
 PreviewView *WindowManager::previewView()
 {
-    buildAppWindow();
+    prepareAppWindow();
     return m_previewView;
-}
-
-void WindowManager::prepareAppWindow()
-{
-    buildAppWindow();
 }
 
 // The preview goes with the history window: it opens itself beside it when an
 // entry is chosen, from the history window's first show on.
-void WindowManager::buildAppWindow()
+void WindowManager::prepareAppWindow()
 {
     if (m_appWindow)
         return;
@@ -201,7 +196,7 @@ void WindowManager::showAppWindow()
 void WindowManager::presentAppWindow()
 {
     m_showPending = false;
-    buildAppWindow();
+    prepareAppWindow();
     if (m_appWindow->isVisible())
         return;
     m_searchViewModel.setSearchTerm(QString());

@@ -142,7 +142,6 @@ protected:
 private:
     enum class FocusBack { no, yes };
 
-    void buildAppWindow();
     void putAway(FocusBack focusBack);
     void presentAppWindow();
     // The history window and the preview out at once, without the slide.

@@ -62,6 +62,13 @@ QString SqliteHistoryRow::failed(const QString &what, const QSqlError &error)
     return what + QStringLiteral(": ") + text.trimmed();
 }
 
+Status SqliteHistoryRow::exec(QSqlQuery &query, const QString &statement, const QString &what)
+{
+    if (!query.exec(statement))
+        return Status::failure(failed(what, query.lastError()));
+    return Status();
+}
+
 void SqliteHistoryRow::bindFields(QSqlQuery &query) const
 {
     query.addBindValue(ItemDataCodec::encode(m_fields.data));

@@ -28,7 +28,10 @@ public:
     // By row and id: a row number reused after a delete must not take another entry's changes.
     static Status remove(const QSqlDatabase &db, qint64 rowId, const QString &id);
 
+    // "what: the database's own words", for a failed statement.
     static QString failed(const QString &what, const QSqlError &error);
+    // Runs one statement; its failure is said as failed() says it.
+    static Status exec(QSqlQuery &query, const QString &statement, const QString &what);
 
 private:
     QString m_id;

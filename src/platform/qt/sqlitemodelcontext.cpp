@@ -28,21 +28,9 @@ const QString selectColumns = QStringLiteral(
 // Newest first; on equal dates the later insert first.
 const QString newestFirst = QStringLiteral(" ORDER BY creationDate DESC, rowid DESC");
 
-QString failed(const QString &what, const QSqlError &error)
-{
-    return SqliteHistoryRow::failed(what, error);
-}
-
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-Status exec(QSqlQuery &query, const QString &statement, const QString &what)
-{
-    if (!query.exec(statement))
-        return Status::failure(failed(what, query.lastError()));
-    return Status();
 }
 
 // Creates the file owner-only without touching one that is already there:
@@ -80,7 +68,7 @@ Status makeOwnerOnly(const QString &path)
 Status createSchema(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the schema")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the schema")); !s)
         return s;
     // Only the entry's seven fields; the row's own rowid is the store's identity of an entry.
     // The blob comes last: a column stored after a large blob sits at the end of its
@@ -94,12 +82,12 @@ Status createSchema(QSqlDatabase &db)
         " creationDate INTEGER,"                 // milliseconds since the epoch, UTC
         " timesPasted INTEGER NOT NULL DEFAULT 0,"
         " data BLOB NOT NULL)");                 // ItemDataCodec
-    Status s = exec(query, create, QStringLiteral("could not create the table"));
+    Status s = SqliteHistoryRow::exec(query, create, QStringLiteral("could not create the table"));
     if (s)
-        s = exec(query, QStringLiteral("PRAGMA user_version = %1").arg(SqliteModelContext::schemaVersion),
+        s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA user_version = %1").arg(SqliteModelContext::schemaVersion),
                  QStringLiteral("could not record the schema version"));
     if (s)
-        s = exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the schema"));
+        s = SqliteHistoryRow::exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the schema"));
     if (!s)
         query.exec(QStringLiteral("ROLLBACK"));
     return s;
@@ -124,9 +112,9 @@ Result<int> inspect(QSqlDatabase &db, const QString &path)
     using R = Result<int>;
     // open() succeeds on any readable file; the first statement is what tells a database.
     if (!db.open())
-        return R::failure(failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
+        return R::failure(SqliteHistoryRow::failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
     QSqlQuery query(db);
-    if (Status s = exec(query, QStringLiteral("PRAGMA user_version"), QStringLiteral("could not read the schema version")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA user_version"), QStringLiteral("could not read the schema version")); !s)
         return R::failure(s.error());
     const int version = query.next() ? query.value(0).toInt() : -1;
     if (version < 0)
@@ -135,7 +123,7 @@ Result<int> inspect(QSqlDatabase &db, const QString &path)
         return R::failure(QStringLiteral("the history store has schema version %1, newer than this program's %2")
                               .arg(version)
                               .arg(SqliteModelContext::schemaVersion));
-    if (Status s = exec(query, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ClipboardItem'"),
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ClipboardItem'"),
                         QStringLiteral("could not read the schema"));
         !s)
         return R::failure(s.error());
@@ -144,12 +132,12 @@ Result<int> inspect(QSqlDatabase &db, const QString &path)
         return R::failure(QStringLiteral("the history table is missing"));
     // A table of that name left by something else must not be taken for ours.
     if (hasTable) {
-        if (Status s = exec(query, selectColumns + QStringLiteral(" LIMIT 0"), QStringLiteral("the history table is not usable")); !s)
+        if (Status s = SqliteHistoryRow::exec(query, selectColumns + QStringLiteral(" LIMIT 0"), QStringLiteral("the history table is not usable")); !s)
             return R::failure(s.error());
     }
     // A damaged page would load nothing and take new writes on top of the damage:
     // every page is read once before anything is written.
-    if (Status s = exec(query, QStringLiteral("PRAGMA quick_check(1)"), QStringLiteral("the history store is damaged")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA quick_check(1)"), QStringLiteral("the history store is damaged")); !s)
         return R::failure(s.error());
     // The verdict names pages and cells, never what they hold; it can run over lines.
     const QString verdict = query.next() ? query.value(0).toString().simplified() : QString();
@@ -181,17 +169,17 @@ Result<int> inspectReadOnly(const QString &connectionName, const QString &path)
 Status prepare(QSqlDatabase &db, const QString &path, int version)
 {
     if (!db.open())
-        return Status::failure(failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
+        return Status::failure(SqliteHistoryRow::failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
     QSqlQuery query(db);
-    if (Status s = exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("could not set the journal mode")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("could not set the journal mode")); !s)
         return s;
     if (!query.next() || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return Status::failure(QStringLiteral("could not switch the journal to WAL"));
-    if (Status s = exec(query, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("could not set synchronous mode")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("could not set synchronous mode")); !s)
         return s;
     // Deleted entries are overwritten, not just unlinked: a cleared history must not
     // stay readable in the file. Debian's build has it on already; other builds may not.
-    if (Status s = exec(query, QStringLiteral("PRAGMA secure_delete=ON"), QStringLiteral("could not turn on secure delete")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA secure_delete=ON"), QStringLiteral("could not turn on secure delete")); !s)
         return s;
     query.finish();
 
@@ -200,9 +188,9 @@ Status prepare(QSqlDatabase &db, const QString &path, int version)
             return s;
     }
     // Another program holding the store's write lock would make every capture wait and fail.
-    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("the history store cannot be locked for writing")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("the history store cannot be locked for writing")); !s)
         return s;
-    if (Status s = exec(query, QStringLiteral("ROLLBACK"), QStringLiteral("the history store cannot be locked for writing")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("ROLLBACK"), QStringLiteral("the history store cannot be locked for writing")); !s)
         return s;
     query.finish();
 
@@ -318,11 +306,11 @@ Result<QList<ClipboardItemPtr>> SqliteModelContext::fetch(const QString &column,
         statement += QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?");
     statement += newestFirst;
     if (!query.prepare(statement))
-        return R::failure(failed(QStringLiteral("could not fetch entries"), query.lastError()));
+        return R::failure(SqliteHistoryRow::failed(QStringLiteral("could not fetch entries"), query.lastError()));
     if (!column.isEmpty())
         query.addBindValue(value);
     if (!query.exec())
-        return R::failure(failed(QStringLiteral("could not fetch entries"), query.lastError()));
+        return R::failure(SqliteHistoryRow::failed(QStringLiteral("could not fetch entries"), query.lastError()));
 
     QList<ClipboardItemPtr> items;
     while (query.next()) {
@@ -333,7 +321,7 @@ Result<QList<ClipboardItemPtr>> SqliteModelContext::fetch(const QString &column,
         }
     }
     if (query.lastError().isValid())
-        return R::failure(failed(QStringLiteral("could not fetch entries"), query.lastError()));
+        return R::failure(SqliteHistoryRow::failed(QStringLiteral("could not fetch entries"), query.lastError()));
     return items;
 }
 
@@ -428,7 +416,7 @@ Status SqliteModelContext::update(const ClipboardItemPtr &item)
     query.addBindValue(item->storeRowId());
     query.addBindValue(item->id().toString(QUuid::WithoutBraces));
     if (!query.exec())
-        return Status::failure(failed(QStringLiteral("could not update the entry"), query.lastError()));
+        return Status::failure(SqliteHistoryRow::failed(QStringLiteral("could not update the entry"), query.lastError()));
     return Status();
 }
 
@@ -461,7 +449,7 @@ Status SqliteModelContext::replace(const QList<ClipboardItemPtr> &replaced, cons
         return Status::failure(QStringLiteral("no entry to insert"));
     flush();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the replacement")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the replacement")); !s)
         return s;
     Status s;
     for (const ClipboardItemPtr &old : replaced) {
@@ -481,7 +469,7 @@ Status SqliteModelContext::replace(const QList<ClipboardItemPtr> &replaced, cons
             s = Status::failure(inserted.error());
     }
     if (s)
-        s = exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the replacement"));
+        s = SqliteHistoryRow::exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the replacement"));
     if (!s) {
         // Nothing of it stays: the replaced entries are still stored, the new one is not.
         query.exec(QStringLiteral("ROLLBACK"));
@@ -501,12 +489,12 @@ Status SqliteModelContext::removeAll()
     flush();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!query.exec(QStringLiteral("DELETE FROM ClipboardItem")))
-        return Status::failure(failed(QStringLiteral("could not delete the entries"), query.lastError()));
+        return Status::failure(SqliteHistoryRow::failed(QStringLiteral("could not delete the entries"), query.lastError()));
     m_live.clear();
     // Until a checkpoint the deleted entries are still readable in the -wal file, and
     // the overwritten pages are not yet in the database file.
     if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-        diagnostics::line(failed(QStringLiteral("SqliteModelContext: could not checkpoint the cleared store"), query.lastError()));
+        diagnostics::line(SqliteHistoryRow::failed(QStringLiteral("SqliteModelContext: could not checkpoint the cleared store"), query.lastError()));
     else if (query.next() && query.value(0).toInt() != 0)
         diagnostics::line(QStringLiteral("SqliteModelContext: the cleared store could not be checkpointed while it is read"));
     return Status();

@@ -7,13 +7,6 @@
 
 namespace {
 
-Status exec(QSqlQuery &query, const QString &statement, const QString &what)
-{
-    if (!query.exec(statement))
-        return Status::failure(SqliteHistoryRow::failed(what, query.lastError()));
-    return Status();
-}
-
 // The main connection made the file, its schema and its WAL journal; this one only
 // takes the per-connection settings.
 Status openConnection(QSqlDatabase &db, const QString &path)
@@ -21,12 +14,12 @@ Status openConnection(QSqlDatabase &db, const QString &path)
     if (!db.open())
         return Status::failure(SqliteHistoryRow::failed(QStringLiteral("could not open %1").arg(path), db.lastError()));
     QSqlQuery query(db);
-    if (Status s = exec(query, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("could not set synchronous mode")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA synchronous=NORMAL"), QStringLiteral("could not set synchronous mode")); !s)
         return s;
     // The writer checkpoints after it has reported a commit (see run), not within it.
-    if (Status s = exec(query, QStringLiteral("PRAGMA wal_autocheckpoint=0"), QStringLiteral("could not set the checkpoints")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA wal_autocheckpoint=0"), QStringLiteral("could not set the checkpoints")); !s)
         return s;
-    return exec(query, QStringLiteral("PRAGMA secure_delete=ON"), QStringLiteral("could not turn on secure delete"));
+    return SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA secure_delete=ON"), QStringLiteral("could not turn on secure delete"));
 }
 
 // Copies the journal into the file. Passive: it never waits for the main connection
@@ -41,7 +34,7 @@ void checkpoint(QSqlDatabase &db)
 SqliteStoreWriter::Outcome execute(QSqlDatabase &db, const SqliteStoreWriter::Job &job)
 {
     QSqlQuery query(db);
-    if (Status s = exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the write")); !s)
+    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("could not start the write")); !s)
         return {s};
     SqliteStoreWriter::Outcome outcome;
     for (const auto &[rowId, id] : job.deletes) {
@@ -57,7 +50,7 @@ SqliteStoreWriter::Outcome execute(QSqlDatabase &db, const SqliteStoreWriter::Jo
             outcome.status = Status::failure(inserted.error());
     }
     if (outcome.status)
-        outcome.status = exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the write"));
+        outcome.status = SqliteHistoryRow::exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the write"));
     if (!outcome.status) {
         // Nothing of the job stays.
         query.exec(QStringLiteral("ROLLBACK"));
