@@ -16,6 +16,7 @@
 #include "support/x11captureengine.h"
 #include "support/xvfbsession.h"
 
+#include "app/processheap.h"
 #include "core/clipboardmanager.h"
 #include "core/settings.h"
 #include "history/clipboarditempublisher.h"
@@ -434,6 +435,8 @@ int runBenchmarks(bool largeOnly)
 
 int main(int argc, char **argv)
 {
+    // The heap layout of the program, whose capture this measures.
+    ProcessHeap::shareOneHeap();
     if (argc > 1 && std::strcmp(argv[1], idleChildSwitch) == 0)
         return idleChild(argc, argv);
     XvfbSession::Options options;

@@ -3,6 +3,7 @@
 
 #include "app/buildsettings.h"
 #include "app/desktopplatform.h"
+#include "app/processheap.h"
 #include "app/quitsignals.h"
 #include "app/quobble.h"
 #include "app/windowmanager.h"
@@ -15,18 +16,9 @@
 
 #include <memory>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 int main(int argc, char **argv)
 {
-#ifdef __GLIBC__
-    // One heap for every thread: large copies pass between the reader, the store
-    // writer and the image workers, and a heap per thread would keep each one's
-    // freed megabytes resident. Before any thread starts.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    ProcessHeap::shareOneHeap();
     // The program works through X11 (XWayland in a Wayland session): Qt would
     // pick its Wayland plug-in there, where global keys and the paste cannot work.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
