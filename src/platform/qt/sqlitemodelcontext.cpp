@@ -85,7 +85,7 @@ Status createSchema(QSqlDatabase &db)
     Status s = SqliteHistoryRow::exec(query, create, QStringLiteral("could not create the table"));
     if (s)
         s = SqliteHistoryRow::exec(query, QStringLiteral("PRAGMA user_version = %1").arg(SqliteModelContext::schemaVersion),
-                 QStringLiteral("could not record the schema version"));
+                                   QStringLiteral("could not record the schema version"));
     if (s)
         s = SqliteHistoryRow::exec(query, QStringLiteral("COMMIT"), QStringLiteral("could not commit the schema"));
     if (!s)
@@ -123,8 +123,9 @@ Result<int> inspect(QSqlDatabase &db, const QString &path)
         return R::failure(QStringLiteral("the history store has schema version %1, newer than this program's %2")
                               .arg(version)
                               .arg(SqliteModelContext::schemaVersion));
-    if (Status s = SqliteHistoryRow::exec(query, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ClipboardItem'"),
-                        QStringLiteral("could not read the schema"));
+    if (Status s = SqliteHistoryRow::exec(
+            query, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ClipboardItem'"),
+            QStringLiteral("could not read the schema"));
         !s)
         return R::failure(s.error());
     const bool hasTable = query.next() && query.value(0).toInt() > 0;
